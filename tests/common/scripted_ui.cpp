@@ -1,0 +1,46 @@
+#include "common/scripted_ui.h"
+
+namespace orvel::testing {
+
+std::vector<std::string> ScriptedUserInterface::Calls(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& line : log) {
+        if (line.compare(0, prefix.size(), prefix) == 0) out.push_back(line);
+    }
+    return out;
+}
+
+bool ScriptedUserInterface::AskConfirmation(const std::string& text, bool focusYes) {
+    log.push_back("ask: " + text + (focusYes ? "" : " [focus no]"));
+    if (answers.empty()) return true;
+    bool answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+void ScriptedUserInterface::ShowWarning(const std::string& text) { log.push_back("warning: " + text); }
+void ScriptedUserInterface::ShowInformation(const std::string& text) { log.push_back("information: " + text); }
+
+void ScriptedUserInterface::ShowProgress(const std::string& text, int maximum, const std::optional<std::string>& caption) {
+    log.push_back("progress: " + text + " max=" + std::to_string(maximum) + (caption ? " caption=" + *caption : ""));
+    progressPosition = 0;
+    progressMaximum = maximum;
+    progressVisible = true;
+}
+void ScriptedUserInterface::StepProgress(int delta) { progressPosition += delta; }
+void ScriptedUserInterface::SetProgressPosition(int position, const std::optional<std::string>& text) {
+    progressPosition = position;
+    if (text) log.push_back("progress text: " + *text);
+}
+void ScriptedUserInterface::HideProgress() {
+    if (progressVisible) log.push_back("hide progress");
+    progressVisible = false;
+}
+void ScriptedUserInterface::ShowProgressDetail(const std::string& text, int maximum, bool) {
+    log.push_back("detail: " + text + " max=" + std::to_string(maximum));
+}
+void ScriptedUserInterface::StepProgressDetail(int) {}
+void ScriptedUserInterface::SetProgressDetail(int, const std::optional<std::string>&) {}
+void ScriptedUserInterface::HideProgressDetail() {}
+
+}  // namespace orvel::testing
