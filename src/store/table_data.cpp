@@ -1,0 +1,560 @@
+#include "store/table_data.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "store/collation.h"
+#include "store/database.h"
+#include "store/table_file.h"
+#include "util/errors.h"
+#include "util/format.h"
+
+namespace orvel::store {
+
+namespace {
+
+// Past this many changes in a row without anyone reading a large order, the
+// order is dropped and sorted again when next needed: keeping it in step
+// would cost a move of the whole order per change.
+constexpr int kBurstLimit = 32;
+constexpr size_t kSmallOrder = 4096;
+
+bool IsIntegerKind(FieldType type) {
+    return type == FieldType::Integer || type == FieldType::Smallint || type == FieldType::Boolean;
+}
+bool IsRealKind(FieldType type) { return type == FieldType::Float || type == FieldType::DateTime; }
+
+}  // namespace
+
+TableData::TableData(Database& database, std::string name, std::string displayName, std::string alias,
+                     std::shared_ptr<FileLock> lock)
+    : database_(database),
+      name_(std::move(name)),
+      displayName_(std::move(displayName)),
+      alias_(std::move(alias)),
+      lock_(std::move(lock)) {
+    TableInfo info = ReadTableInfo(database_.connection(), alias_, displayName_);
+    schema_ = std::move(info.schema);
+    if (schema_.fields.size() > 64) throw Error(Format("O arquivo \"%s\" tem campos demais.", displayName_));
+    Load();
+}
+
+TableData::TableData(Database& database, std::string name, TableSchema schema)
+    : database_(database), name_(name), displayName_(std::move(name)), schema_(std::move(schema)) {
+    if (schema_.fields.size() > 64) throw Error(Format("A tabela \"%s\" tem campos demais.", displayName_));
+    ClearRows();
+}
+
+TableData::~TableData() {
+    insertStatements_.clear();
+    updateStatements_.clear();
+    memoStatements_.clear();
+    deleteStatement_.reset();
+    dataVersionStatement_.reset();
+    if (!InMemory()) database_.ReleaseTable(alias_, std::move(lock_));
+}
+
+std::string TableData::Qualified(const std::string& object) const { return QuoteIdentifier(alias_) + "." + object; }
+
+void TableData::ClearRows() {
+    rowids_.clear();
+    nulls_.clear();
+    columns_.assign(schema_.fields.size(), Column{});
+    slotOfRowId_.clear();
+    rowCount_ = 0;
+    orders_.clear();
+    ++layoutGeneration_;
+    ++generation_;
+}
+
+uint32_t TableData::AppendSlot(int64_t rowid) {
+    uint32_t slot = static_cast<uint32_t>(rowids_.size());
+    rowids_.push_back(rowid);
+    nulls_.push_back(~0ull);
+    for (size_t f = 0; f < schema_.fields.size(); ++f) {
+        FieldType type = schema_.fields[f].type;
+        if (IsIntegerKind(type)) {
+            columns_[f].ints.push_back(0);
+        } else if (IsRealKind(type)) {
+            columns_[f].reals.push_back(0);
+        } else if (type == FieldType::String || InMemory()) {
+            columns_[f].texts.emplace_back();
+        }
+    }
+    slotOfRowId_[rowid] = slot;
+    ++rowCount_;
+    return slot;
+}
+
+void TableData::Load() {
+    ClearRows();
+    std::string sql = "SELECT rowid";
+    for (const auto& field : schema_.fields) {
+        if (IsMemo(field.type)) {
+            // The type alone says whether a memo holds text, without reading it.
+            sql += ", typeof(" + QuoteIdentifier(field.name) + ")";
+        } else {
+            sql += ", " + QuoteIdentifier(field.name);
+        }
+    }
+    sql += " FROM " + Qualified("records");
+    Statement select = database_.connection().Prepare(sql, displayName_);
+    while (select.Step()) {
+        uint32_t slot = AppendSlot(select.ColumnInt(0));
+        uint64_t nulls = 0;
+        for (size_t f = 0; f < schema_.fields.size(); ++f) {
+            int column = static_cast<int>(f) + 1;
+            FieldType type = schema_.fields[f].type;
+            bool isNull;
+            if (IsMemo(type)) {
+                std::string kind = select.ColumnText(column);
+                isNull = kind == "null";
+            } else {
+                isNull = select.ColumnIsNull(column);
+                if (!isNull) {
+                    if (IsIntegerKind(type)) {
+                        columns_[f].ints[slot] = select.ColumnInt(column);
+                    } else if (IsRealKind(type)) {
+                        columns_[f].reals[slot] = select.ColumnDouble(column);
+                    } else {
+                        columns_[f].texts[slot] = select.ColumnText(column);
+                        isNull = columns_[f].texts[slot].empty();
+                    }
+                }
+            }
+            if (isNull) nulls |= (1ull << f);
+        }
+        nulls_[slot] = nulls;
+    }
+    dataVersionStatement_ = std::make_unique<Statement>(
+        database_.connection().Prepare("PRAGMA " + QuoteIdentifier(alias_) + ".data_version", displayName_));
+    dataVersionStatement_->Step();
+    dataVersion_ = dataVersionStatement_->ColumnInt(0);
+    dataVersionStatement_->Reset();
+}
+
+std::optional<uint32_t> TableData::SlotOf(int64_t rowid) const {
+    auto it = slotOfRowId_.find(rowid);
+    if (it == slotOfRowId_.end()) return std::nullopt;
+    return it->second;
+}
+
+Value TableData::Get(uint32_t slot, int field) const {
+    if (IsNull(slot, field)) return Value{};
+    FieldType type = schema_.fields[static_cast<size_t>(field)].type;
+    switch (type) {
+        case FieldType::Integer:
+        case FieldType::Smallint:
+            return Value{Int(slot, field)};
+        case FieldType::Boolean:
+            return Value{Int(slot, field) != 0};
+        case FieldType::Float:
+        case FieldType::DateTime:
+            return Value{Real(slot, field)};
+        case FieldType::String:
+            return Value{std::string(Text(slot, field))};
+        case FieldType::Memo:
+            return Value{ReadMemo(slot, field)};
+    }
+    return Value{};
+}
+
+std::string TableData::ReadMemo(uint32_t slot, int field) const {
+    if (IsNull(slot, field)) return {};
+    if (InMemory()) return std::string(columns_[static_cast<size_t>(field)].texts[slot]);
+    if (memoStatements_.size() < schema_.fields.size()) memoStatements_.resize(schema_.fields.size());
+    auto& statement = memoStatements_[static_cast<size_t>(field)];
+    if (!statement) {
+        statement = std::make_unique<Statement>(database_.connection().Prepare(
+            "SELECT " + QuoteIdentifier(schema_.fields[static_cast<size_t>(field)].name) + " FROM " +
+            Qualified("records") + " WHERE rowid=?", displayName_));
+    }
+    statement->BindInt(1, RowId(slot));
+    std::string text = statement->Step() ? statement->ColumnText(0) : std::string();
+    statement->Reset();
+    return text;
+}
+
+Value TableData::Normalize(int field, const Value& value) const {
+    const FieldDef& def = schema_.fields[static_cast<size_t>(field)];
+    if (store::IsNull(value)) return Value{};
+    if (IsIntegerKind(def.type)) {
+        if (auto* i = std::get_if<int64_t>(&value)) return def.type == FieldType::Boolean ? Value{*i != 0} : value;
+        if (auto* b = std::get_if<bool>(&value)) return def.type == FieldType::Boolean ? value : Value{int64_t(*b)};
+        if (auto* d = std::get_if<double>(&value)) return Value{static_cast<int64_t>(std::llround(*d))};
+        const auto& s = std::get<std::string>(value);
+        if (def.type == FieldType::Boolean) return Value{s == "True" || s == "true" || s == "1" || s == "S"};
+        try {
+            size_t used = 0;
+            long long n = std::stoll(s, &used);
+            if (used == s.size()) return Value{static_cast<int64_t>(n)};
+        } catch (...) {
+        }
+        throw EConvertError(Format("'%s' is not a valid integer value for field '%s'", s, def.name));
+    }
+    if (IsRealKind(def.type)) {
+        if (std::holds_alternative<double>(value)) return value;
+        if (auto* i = std::get_if<int64_t>(&value)) return Value{static_cast<double>(*i)};
+        if (auto* b = std::get_if<bool>(&value)) return Value{*b ? 1.0 : 0.0};
+        try {
+            return Value{std::stod(std::get<std::string>(value))};
+        } catch (...) {
+            throw EConvertError(Format("'%s' is not a valid floating point value for field '%s'",
+                                       std::get<std::string>(value), def.name));
+        }
+    }
+    std::string text = ValueToText(value);
+    if (text.empty()) return Value{};
+    return Value{std::move(text)};
+}
+
+void TableData::StoreValue(uint32_t slot, int field, const Value& value) {
+    uint64_t bit = 1ull << field;
+    if (store::IsNull(value)) {
+        nulls_[slot] |= bit;
+        FieldType type = schema_.fields[static_cast<size_t>(field)].type;
+        if (type == FieldType::String || (InMemory() && IsMemo(type))) columns_[static_cast<size_t>(field)].texts[slot].clear();
+        return;
+    }
+    nulls_[slot] &= ~bit;
+    FieldType type = schema_.fields[static_cast<size_t>(field)].type;
+    auto& column = columns_[static_cast<size_t>(field)];
+    if (IsIntegerKind(type)) {
+        column.ints[slot] = std::holds_alternative<bool>(value) ? int64_t(std::get<bool>(value)) : std::get<int64_t>(value);
+    } else if (IsRealKind(type)) {
+        column.reals[slot] = std::get<double>(value);
+    } else if (type == FieldType::String || InMemory()) {
+        if (column.texts.size() < rowids_.size()) column.texts.resize(rowids_.size());
+        column.texts[slot] = std::get<std::string>(value);
+    }
+}
+
+void TableData::BeforeWrite() {
+    if (!InMemory()) CheckExternalChanges();
+}
+
+void TableData::AfterWrite() {
+    ++generation_;
+    if (!InMemory()) database_.NoteWrite(this);
+}
+
+uint32_t TableData::Insert(const std::vector<Value>& rawValues, const std::vector<bool>& present) {
+    BeforeWrite();
+    std::vector<Value> values(schema_.fields.size());
+    for (size_t f = 0; f < values.size(); ++f)
+        if (present[f]) values[f] = Normalize(static_cast<int>(f), rawValues[f]);
+    int64_t rowid;
+    if (InMemory()) {
+        // The primary index is unique: refuse a duplicate like the files do.
+        if (const IndexDef* primary = schema_.PrimaryIndex()) {
+            OrderSpec spec;
+            for (const auto& name : primary->fields) {
+                spec.fields.push_back(schema_.FieldIndex(name));
+                spec.insensitive.push_back(primary->caseInsensitive);
+            }
+            std::vector<Value> key;
+            for (int f : spec.fields) key.push_back(values[static_cast<size_t>(f)]);
+            const auto& sorted = SortedSlots(spec);
+            auto it = std::lower_bound(sorted.begin(), sorted.end(), 0, [&](uint32_t slot, int) {
+                return CompareSlotToKey(spec, slot, key) < 0;
+            });
+            if (it != sorted.end() && CompareSlotToKey(spec, *it, key) == 0)
+                throw Error(Format("Key violation in the table \"%s\"", displayName_));
+        }
+        rowid = nextMemoryRowId_++;
+    } else {
+        Statement& insert = InsertStatement(present);
+        int index = 1;
+        for (size_t f = 0; f < values.size(); ++f)
+            if (present[f]) insert.Bind(index++, values[f]);
+        insert.Run();
+        insert.Reset();
+        rowid = sqlite3_last_insert_rowid(database_.connection().handle());
+    }
+    uint32_t slot = AppendSlot(rowid);
+    for (size_t f = 0; f < values.size(); ++f) {
+        if (present[f]) {
+            StoreValue(slot, static_cast<int>(f), values[f]);
+        } else if (!InMemory() && !schema_.fields[f].defaultValue.empty()) {
+            // The file filled in the column's default.
+            StoreValue(slot, static_cast<int>(f), Normalize(static_cast<int>(f), Value{schema_.fields[f].defaultValue}));
+        }
+    }
+    AfterWrite();
+    FollowChangeInOrders(slot, std::vector<std::optional<size_t>>(orders_.size()));
+    NotifyAfter(slot);
+    return slot;
+}
+
+Statement& TableData::InsertStatement(const std::vector<bool>& present) {
+    auto it = insertStatements_.find(present);
+    if (it != insertStatements_.end()) return it->second;
+    std::string columns, marks;
+    for (size_t f = 0; f < present.size(); ++f) {
+        if (!present[f]) continue;
+        if (!columns.empty()) {
+            columns += ", ";
+            marks += ", ";
+        }
+        columns += QuoteIdentifier(schema_.fields[f].name);
+        marks += "?";
+    }
+    std::string sql = "INSERT INTO " + Qualified("records") +
+                      (columns.empty() ? " DEFAULT VALUES" : " (" + columns + ") VALUES (" + marks + ")");
+    return insertStatements_.emplace(present, database_.connection().Prepare(sql, displayName_)).first->second;
+}
+
+Statement& TableData::UpdateStatement(const std::vector<bool>& present) {
+    auto it = updateStatements_.find(present);
+    if (it != updateStatements_.end()) return it->second;
+    std::string sets;
+    for (size_t f = 0; f < present.size(); ++f) {
+        if (!present[f]) continue;
+        if (!sets.empty()) sets += ", ";
+        sets += QuoteIdentifier(schema_.fields[f].name) + "=?";
+    }
+    std::string sql = "UPDATE " + Qualified("records") + " SET " + sets + " WHERE rowid=?";
+    return updateStatements_.emplace(present, database_.connection().Prepare(sql, displayName_)).first->second;
+}
+
+void TableData::Update(uint32_t slot, const std::vector<Value>& rawValues, const std::vector<bool>& present) {
+    BeforeWrite();
+    if (!Alive(slot)) throw Error(Format("O registro foi excluído do arquivo \"%s\" por outro programa.", displayName_));
+    std::vector<Value> values(schema_.fields.size());
+    bool any = false;
+    for (size_t f = 0; f < values.size(); ++f) {
+        if (!present[f]) continue;
+        values[f] = Normalize(static_cast<int>(f), rawValues[f]);
+        any = true;
+    }
+    if (!any) return;
+    if (InMemory()) {
+        if (const IndexDef* primary = schema_.PrimaryIndex()) {
+            OrderSpec spec;
+            std::vector<Value> key;
+            bool touched = false;
+            for (const auto& name : primary->fields) {
+                int f = schema_.FieldIndex(name);
+                spec.fields.push_back(f);
+                spec.insensitive.push_back(primary->caseInsensitive);
+                touched = touched || present[static_cast<size_t>(f)];
+                key.push_back(present[static_cast<size_t>(f)] ? values[static_cast<size_t>(f)] : Get(slot, f));
+            }
+            if (touched) {
+                for (uint32_t other : SortedSlots(spec)) {
+                    if (other != slot && CompareSlotToKey(spec, other, key) == 0)
+                        throw Error(Format("Key violation in the table \"%s\"", displayName_));
+                }
+            }
+        }
+    } else {
+        Statement& update = UpdateStatement(present);
+        int index = 1;
+        for (size_t f = 0; f < values.size(); ++f)
+            if (present[f]) update.Bind(index++, values[f]);
+        update.BindInt(index, RowId(slot));
+        update.Run();
+        update.Reset();
+        if (sqlite3_changes(database_.connection().handle()) == 0)
+            throw Error(Format("O registro foi excluído do arquivo \"%s\" por outro programa.", displayName_));
+    }
+    NotifyBefore(slot);
+    auto positions = PositionsInOrders(slot);
+    for (size_t f = 0; f < values.size(); ++f)
+        if (present[f]) StoreValue(slot, static_cast<int>(f), values[f]);
+    AfterWrite();
+    FollowChangeInOrders(slot, positions);
+    NotifyAfter(slot);
+}
+
+void TableData::Delete(uint32_t slot) {
+    BeforeWrite();
+    if (!Alive(slot)) return;
+    if (!InMemory()) {
+        if (!deleteStatement_) {
+            deleteStatement_ =
+                std::make_unique<Statement>(database_.connection().Prepare("DELETE FROM " + Qualified("records") + " WHERE rowid=?", displayName_));
+        }
+        deleteStatement_->BindInt(1, RowId(slot));
+        deleteStatement_->Run();
+        deleteStatement_->Reset();
+    }
+    NotifyBefore(slot);
+    auto positions = PositionsInOrders(slot);
+    slotOfRowId_.erase(RowId(slot));
+    rowids_[slot] = 0;
+    --rowCount_;
+    AfterWrite();
+    FollowChangeInOrders(slot, positions);
+    NotifyAfter(slot);
+}
+
+void TableData::DeleteAll() {
+    if (!InMemory()) {
+        BeforeWrite();
+        database_.connection().Prepare("DELETE FROM " + Qualified("records"), displayName_).Run();
+        AfterWrite();
+    }
+    for (auto* observer : observers_) observer->BeforeReload();
+    ClearRows();
+    for (auto* observer : observers_) observer->AfterReload();
+}
+
+std::vector<std::optional<size_t>> TableData::PositionsInOrders(uint32_t slot) {
+    std::vector<std::optional<size_t>> positions;
+    positions.reserve(orders_.size());
+    for (auto& [spec, order] : orders_) {
+        if (order.stale) {
+            positions.emplace_back();
+            continue;
+        }
+        size_t pos = LowerBound(order, spec, slot);
+        positions.emplace_back(pos < order.slots.size() && order.slots[pos] == slot ? std::optional<size_t>(pos)
+                                                                                    : std::nullopt);
+    }
+    return positions;
+}
+
+size_t TableData::LowerBound(const Order& order, const OrderSpec& spec, uint32_t slot) const {
+    auto it = std::lower_bound(order.slots.begin(), order.slots.end(), slot,
+                               [&](uint32_t a, uint32_t b) { return CompareSlots(spec, a, b) < 0; });
+    return static_cast<size_t>(it - order.slots.begin());
+}
+
+void TableData::FollowChangeInOrders(uint32_t slot, const std::vector<std::optional<size_t>>& oldPositions) {
+    size_t i = 0;
+    for (auto& [spec, order] : orders_) {
+        std::optional<size_t> old = i < oldPositions.size() ? oldPositions[i] : std::nullopt;
+        ++i;
+        if (order.stale) continue;
+        auto& slots = order.slots;
+        if (old && Alive(slot)) {
+            // A change that leaves the key's place unchanged moves nothing.
+            size_t p = *old;
+            bool inPlace = (p == 0 || CompareSlots(spec, slots[p - 1], slot) < 0) &&
+                           (p + 1 >= slots.size() || CompareSlots(spec, slot, slots[p + 1]) < 0);
+            if (inPlace) continue;
+        }
+        if (slots.size() > kSmallOrder && ++order.burst > kBurstLimit) {
+            order.stale = true;
+            slots.clear();
+            slots.shrink_to_fit();
+            continue;
+        }
+        if (old) slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(*old));
+        if (Alive(slot)) {
+            size_t pos = LowerBound(order, spec, slot);
+            slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(pos), slot);
+        }
+    }
+}
+
+const std::vector<uint32_t>& TableData::SortedSlots(const OrderSpec& spec) {
+    Order& order = orders_[spec];
+    order.burst = 0;
+    if (order.stale || order.slots.size() != rowCount_) {
+        order.slots.clear();
+        order.slots.reserve(rowCount_);
+        for (uint32_t slot = 0; slot < rowids_.size(); ++slot)
+            if (rowids_[slot] != 0) order.slots.push_back(slot);
+        std::sort(order.slots.begin(), order.slots.end(),
+                  [&](uint32_t a, uint32_t b) { return CompareSlots(spec, a, b) < 0; });
+        order.stale = false;
+    }
+    return order.slots;
+}
+
+int TableData::CompareField(int field, bool insensitive, uint32_t slot, const Value& value) const {
+    bool slotNull = IsNull(slot, field);
+    bool valueNull = store::IsNull(value);
+    if (slotNull || valueNull) return slotNull == valueNull ? 0 : (slotNull ? -1 : 1);
+    FieldType type = schema_.fields[static_cast<size_t>(field)].type;
+    if (IsIntegerKind(type)) {
+        int64_t a = Int(slot, field);
+        int64_t b = std::holds_alternative<bool>(value) ? int64_t(std::get<bool>(value))
+                    : std::holds_alternative<int64_t>(value) ? std::get<int64_t>(value)
+                                                             : std::get<int64_t>(Normalize(field, value));
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    if (IsRealKind(type)) {
+        double a = Real(slot, field);
+        double b = std::holds_alternative<double>(value) ? std::get<double>(value) : std::get<double>(Normalize(field, value));
+        return a < b ? -1 : (a > b ? 1 : 0);
+    }
+    std::string text;
+    const std::string* b = std::get_if<std::string>(&value);
+    if (!b) {
+        text = ValueToText(value);
+        b = &text;
+    }
+    return insensitive ? CompareTextInsensitive(Text(slot, field), *b) : CompareTextBinary(Text(slot, field), *b);
+}
+
+int TableData::CompareSlots(const OrderSpec& spec, uint32_t a, uint32_t b) const {
+    for (size_t k = 0; k < spec.fields.size(); ++k) {
+        int field = spec.fields[k];
+        bool nullA = IsNull(a, field), nullB = IsNull(b, field);
+        int c;
+        if (nullA || nullB) {
+            c = nullA == nullB ? 0 : (nullA ? -1 : 1);
+        } else {
+            FieldType type = schema_.fields[static_cast<size_t>(field)].type;
+            if (IsIntegerKind(type)) {
+                int64_t x = Int(a, field), y = Int(b, field);
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            } else if (IsRealKind(type)) {
+                double x = Real(a, field), y = Real(b, field);
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            } else {
+                c = spec.insensitive[k] ? CompareTextInsensitive(Text(a, field), Text(b, field))
+                                        : CompareTextBinary(Text(a, field), Text(b, field));
+            }
+        }
+        if (c != 0) return c;
+    }
+    int64_t x = RowId(a), y = RowId(b);
+    return x < y ? -1 : (x > y ? 1 : 0);
+}
+
+int TableData::CompareSlotToKey(const OrderSpec& spec, uint32_t slot, const std::vector<Value>& key) const {
+    for (size_t k = 0; k < key.size() && k < spec.fields.size(); ++k) {
+        int c = CompareField(spec.fields[k], spec.insensitive[k], slot, key[k]);
+        if (c != 0) return c;
+    }
+    return 0;
+}
+
+void TableData::AddObserver(TableObserver* observer) { observers_.push_back(observer); }
+
+void TableData::RemoveObserver(TableObserver* observer) {
+    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+}
+
+void TableData::NotifyBefore(uint32_t slot) {
+    for (auto* observer : std::vector<TableObserver*>(observers_)) observer->BeforeRowChange(slot);
+}
+
+void TableData::NotifyAfter(uint32_t slot) {
+    for (auto* observer : std::vector<TableObserver*>(observers_)) observer->AfterRowChange(slot);
+}
+
+void TableData::CheckExternalChanges() {
+    if (InMemory() || !dataVersionStatement_) return;
+    dataVersionStatement_->Step();
+    int64_t version = dataVersionStatement_->ColumnInt(0);
+    dataVersionStatement_->Reset();
+    if (version != dataVersion_) Reload();
+}
+
+void TableData::Reload() {
+    if (InMemory()) return;
+    for (auto* observer : std::vector<TableObserver*>(observers_)) observer->BeforeReload();
+    insertStatements_.clear();
+    updateStatements_.clear();
+    memoStatements_.clear();
+    deleteStatement_.reset();
+    Load();
+    for (auto* observer : std::vector<TableObserver*>(observers_)) observer->AfterReload();
+}
+
+}  // namespace orvel::store

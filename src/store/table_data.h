@@ -1,0 +1,167 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "store/file_lock.h"
+#include "store/schema.h"
+#include "store/sqlite.h"
+#include "store/value.h"
+
+namespace orvel::store {
+
+class Database;
+
+// The key of an order: fields compared in turn (text either ignoring case and
+// accents or by character code), ties broken by the row's identity.
+struct OrderSpec {
+    std::vector<int> fields;
+    std::vector<bool> insensitive;
+    bool operator<(const OrderSpec& other) const {
+        return fields != other.fields ? fields < other.fields : insensitive < other.insensitive;
+    }
+    bool operator==(const OrderSpec& other) const { return fields == other.fields && insensitive == other.insensitive; }
+};
+
+// Cursors follow the rows through these notifications.
+class TableObserver {
+public:
+    virtual ~TableObserver() = default;
+    // A row is about to change or go away; its old values are still readable.
+    virtual void BeforeRowChange(uint32_t slot) = 0;
+    // A row was inserted, changed or deleted (then it is no longer alive).
+    virtual void AfterRowChange(uint32_t slot) = 0;
+    // Every row is about to be read again (slots are renumbered).
+    virtual void BeforeReload() = 0;
+    virtual void AfterReload() = 0;
+};
+
+// The rows of one open table, shared by every cursor on it in this database.
+// All columns but memos are held in memory column by column, so moving a
+// cursor, searching a key and filtering cost no file access; memo texts are
+// read from the file when asked for. Every change is written to the file
+// first (and so is durable once it returns, unless a transaction is open),
+// then applied here, then announced to the cursors.
+class TableData {
+public:
+    // A table file attached to the database's connection under `alias`.
+    TableData(Database& database, std::string name, std::string displayName, std::string alias,
+              std::shared_ptr<FileLock> lock);
+    // An in-memory table.
+    TableData(Database& database, std::string name, TableSchema schema);
+    ~TableData();
+    TableData(const TableData&) = delete;
+    TableData& operator=(const TableData&) = delete;
+
+    const std::string& name() const { return name_; }
+    const std::string& displayName() const { return displayName_; }
+    const std::string& alias() const { return alias_; }
+    const TableSchema& schema() const { return schema_; }
+    bool InMemory() const { return alias_.empty(); }
+    OpenMode openMode() const { return lock_ ? lock_->mode() : OpenMode::Exclusive; }
+    Database& database() const { return database_; }
+
+    uint32_t SlotCount() const { return static_cast<uint32_t>(rowids_.size()); }
+    bool Alive(uint32_t slot) const { return slot < rowids_.size() && rowids_[slot] != 0; }
+    int64_t RowId(uint32_t slot) const { return rowids_[slot]; }
+    std::optional<uint32_t> SlotOf(int64_t rowid) const;
+    size_t RowCount() const { return rowCount_; }
+    // Changes whenever slots are renumbered (a reload).
+    uint64_t layoutGeneration() const { return layoutGeneration_; }
+    // Changes with every change of any row.
+    uint64_t generation() const { return generation_; }
+
+    bool IsNull(uint32_t slot, int field) const { return (nulls_[slot] >> field) & 1u; }
+    int64_t Int(uint32_t slot, int field) const { return columns_[static_cast<size_t>(field)].ints[slot]; }
+    double Real(uint32_t slot, int field) const { return columns_[static_cast<size_t>(field)].reals[slot]; }
+    std::string_view Text(uint32_t slot, int field) const { return columns_[static_cast<size_t>(field)].texts[slot]; }
+    // The value of any field; memo texts are read from the file.
+    Value Get(uint32_t slot, int field) const;
+    std::string ReadMemo(uint32_t slot, int field) const;
+
+    // Writes. `values` has one entry per field; only entries whose `present`
+    // flag is set are written (an insert leaves the others null).
+    uint32_t Insert(const std::vector<Value>& values, const std::vector<bool>& present);
+    void Update(uint32_t slot, const std::vector<Value>& values, const std::vector<bool>& present);
+    void Delete(uint32_t slot);
+    void DeleteAll();
+
+    // All rows in the order of `spec`.
+    const std::vector<uint32_t>& SortedSlots(const OrderSpec& spec);
+    int CompareSlots(const OrderSpec& spec, uint32_t a, uint32_t b) const;
+    // Compares the first key.size() fields of the order with a key.
+    int CompareSlotToKey(const OrderSpec& spec, uint32_t slot, const std::vector<Value>& key) const;
+    int CompareField(int field, bool insensitive, uint32_t slot, const Value& value) const;
+
+    void AddObserver(TableObserver* observer);
+    void RemoveObserver(TableObserver* observer);
+
+    // Reads the rows again when another program changed the file.
+    void CheckExternalChanges();
+    // Reads every row again (after a rollback or an outside change).
+    void Reload();
+
+    // Converts a value to the field's storage kind (raises for a text that
+    // is not a number in a numeric field).
+    Value Normalize(int field, const Value& value) const;
+
+private:
+    struct Column {
+        std::vector<int64_t> ints;
+        std::vector<double> reals;
+        std::vector<std::string> texts;
+    };
+    struct Order {
+        std::vector<uint32_t> slots;
+        bool stale = false;
+        int burst = 0;  // changes applied since the order was last read
+    };
+
+    void Load();
+    void ClearRows();
+    uint32_t AppendSlot(int64_t rowid);
+    void StoreValue(uint32_t slot, int field, const Value& value);
+    void NotifyBefore(uint32_t slot);
+    void NotifyAfter(uint32_t slot);
+    void FollowChangeInOrders(uint32_t slot, const std::vector<std::optional<size_t>>& oldPositions);
+    std::vector<std::optional<size_t>> PositionsInOrders(uint32_t slot);
+    size_t LowerBound(const Order& order, const OrderSpec& spec, uint32_t slot) const;
+    Statement& InsertStatement(const std::vector<bool>& present);
+    Statement& UpdateStatement(const std::vector<bool>& present);
+    void BeforeWrite();
+    void AfterWrite();
+    std::string Qualified(const std::string& object) const;
+
+    Database& database_;
+    std::string name_;
+    std::string displayName_;
+    std::string alias_;
+    std::shared_ptr<FileLock> lock_;
+    TableSchema schema_;
+
+    std::vector<int64_t> rowids_;  // 0: a deleted row's slot
+    std::vector<uint64_t> nulls_;  // bit per field
+    std::vector<Column> columns_;
+    std::unordered_map<int64_t, uint32_t> slotOfRowId_;
+    size_t rowCount_ = 0;
+    int64_t nextMemoryRowId_ = 1;
+    uint64_t layoutGeneration_ = 1;
+    uint64_t generation_ = 1;
+    int64_t dataVersion_ = 0;
+
+    std::map<OrderSpec, Order> orders_;
+    std::vector<TableObserver*> observers_;
+
+    std::map<std::vector<bool>, Statement> insertStatements_;
+    std::map<std::vector<bool>, Statement> updateStatements_;
+    mutable std::vector<std::unique_ptr<Statement>> memoStatements_;
+    std::unique_ptr<Statement> deleteStatement_;
+    std::unique_ptr<Statement> dataVersionStatement_;
+};
+
+}  // namespace orvel::store

@@ -1,0 +1,229 @@
+// Table files: names, foreign files, opening modes between processes,
+// maintenance (restructure, versions, the first-format upgrade, copies) and
+// durability when the program is killed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "store/sqlite.h"
+#include "store/table_file.h"
+#include "store_fixture.h"
+#include "util/errors.h"
+
+using namespace orvel::store;
+using orvel::testing::EngineFixture;
+using orvel::testing::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+std::string IntegrityCheck(const std::string& path) {
+    Connection connection(path, SQLITE_OPEN_READWRITE, "check");
+    Statement check = connection.Prepare("PRAGMA integrity_check");
+    return check.Step() ? check.ColumnText(0) : "";
+}
+
+}  // namespace
+
+TEST(TableFiles, NamesAreFoundIgnoringCase) {
+    EngineFixture fx({{16, "1", "ATIVO", 1}});
+    fs::rename(fx.folder / "Contas.DAT", fx.folder / "contas.dat");
+    auto table = fx.OpenAccounts();
+    EXPECT_EQ(table->RecordCount(), 1);
+    EXPECT_TRUE(fx.database.TableExists("CONTAS"));
+    EXPECT_TRUE(fx.database.TableExists("Contas.DAT"));
+    EXPECT_FALSE(fx.database.TableExists("Outra"));
+}
+
+TEST(TableFiles, ForeignOrDamagedFileGivesAClearErrorAndTouchesNothing) {
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&)> write;
+    } cases[] = {
+        {"text", [](const fs::path& p) { orvel::testing::WriteTextFile(p, std::string(5000, 'x')); }},
+        {"empty", [](const fs::path& p) { orvel::testing::WriteTextFile(p, ""); }},
+        {"foreign sqlite",
+         [](const fs::path& p) {
+             Connection c(p.string(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "x");
+             c.Exec("CREATE TABLE t(a)");
+         }},
+        {"truncated table",
+         [](const fs::path& p) {
+             TempFolder other;
+             CreateTableFile(other.str() + "Contas.DAT", orvel::testing::AccountsSchema(), {4, 2}, 1046);
+             std::string bytes = orvel::testing::ReadTextFile(other / "Contas.DAT");
+             orvel::testing::WriteTextFile(p, bytes.substr(0, 1500));
+         }},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        c.write(folder / "Contas.DAT");
+        orvel::testing::WriteTextFile(folder / "Outro.txt", "keep");
+        auto before = orvel::testing::ReadTextFile(folder / "Contas.DAT");
+        Database database("LXC");
+        database.SetFolder(folder.str());
+        DataSet table;
+        table.SetDatabase(&database);
+        table.SetTableName("Contas");
+        std::string message = ErrorOf([&] { table.Open(); });
+        EXPECT_NE(message.find("Contas.DAT"), std::string::npos) << c.what << ": " << message;
+        EXPECT_FALSE(table.Active());
+        database.Disconnect();
+        EXPECT_TRUE(orvel::testing::ReadTextFile(folder / "Contas.DAT") == before) << c.what;
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{"Contas.DAT", "Outro.txt"})) << c.what;
+    }
+}
+
+TEST(TableFiles, ExclusiveOpeningHoldsInsideAndBetweenProcesses) {
+    EngineFixture fx({{16, "1", "ATIVO", 1}});
+    auto exclusive = fx.OpenAccounts("por Classificação", true);
+    // Inside this program.
+    EXPECT_NE(ErrorOf([&] { fx.OpenAccounts(); }).find("\"Contas.DAT\" está em uso"), std::string::npos);
+    // From another program.
+    auto openInChild = [&](bool exclusiveChild) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            Database database("LXC");
+            database.SetFolder(fx.folder.str());
+            DataSet table;
+            table.SetDatabase(&database);
+            table.SetTableName("Contas");
+            table.SetExclusive(exclusiveChild);
+            std::string message = ErrorOf([&] { table.Open(); });
+            _exit(message.find("\"Contas.DAT\" está em uso") != std::string::npos ? 3 : (message.empty() ? 0 : 4));
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WEXITSTATUS(status);
+    };
+    EXPECT_EQ(openInChild(false), 3);
+    exclusive.reset();
+    auto shared = fx.OpenAccounts();
+    EXPECT_EQ(openInChild(false), 0);  // two programs may share it
+    EXPECT_EQ(openInChild(true), 3);
+}
+
+TEST(TableFiles, RestructureAddsColumnsWithDefaultsAndSetsVersions) {
+    EngineFixture fx({{16, "1", "ATIVO", 1}});
+    DataSet table;
+    table.SetDatabase(&fx.database);
+    table.SetTableName("Contas");
+    EXPECT_EQ(table.FormatVersion(), "2.0");
+    TableVersion version = table.UserVersion();
+    EXPECT_EQ(version.major, 4);
+    EXPECT_EQ(version.minor, 2);
+
+    TableSchema schema = table.ReadDefinitions();
+    schema.fields.push_back({"Tipo", FieldType::Smallint, 0, false, "Tipo da Conta: 1=ANS;2=UnBR", "0"});
+    std::vector<int> progress;
+    table.OnProgress = [&](int p) { progress.push_back(p); };
+    table.RestructureTable(schema, {4, 3});
+    EXPECT_EQ(progress.back(), 100);
+    EXPECT_EQ(table.UserVersion().minor, 3);
+    TableSchema after = table.ReadDefinitions();
+    ASSERT_EQ(after.fields.back().name, "Tipo");
+    EXPECT_EQ(after.fields.back().description, "Tipo da Conta: 1=ANS;2=UnBR");
+    table.Open();
+    EXPECT_EQ(table.FieldByName("Tipo")->AsInteger(), 0);  // existing rows take the default
+    EXPECT_EQ(table.FieldByName("Nome")->AsString(), "ATIVO");
+}
+
+TEST(TableFiles, FirstFormatFilesAreUpgraded) {
+    TempFolder folder;
+    const std::string path = folder.str() + "Contas.DAT";
+    WriteFirstFormatTableFile(path, orvel::testing::AccountsSchema(), {3, 0},
+                              {{Value{int64_t{16}}, Value{std::string("1")}, Value{std::string("ATIVO")}, Value{int64_t{1}},
+                                Value{std::string("Função")}, Value{}},
+                               {Value{int64_t{24}}, Value{std::string("12")}, Value{std::string("Circulante")}, Value{},
+                                Value{}, Value{int64_t{1}}}});
+    Database database("LXC");
+    database.SetFolder(folder.str());
+    DataSet table;
+    table.SetDatabase(&database);
+    table.SetTableName("Contas");
+    EXPECT_EQ(table.FormatVersion(), "1.0");
+    EXPECT_NE(ErrorOf([&] { table.Open(); }).find("formato antigo"), std::string::npos);
+    std::vector<std::string> log;
+    table.OnLog = [&](const std::string& line) { log.push_back(line); };
+    table.UpgradeTable();
+    EXPECT_EQ(table.FormatVersion(), "2.0");
+    EXPECT_EQ(table.UserVersion().major, 3);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back(), "Conversão concluída");
+    table.SetIndexName("por Classificação");
+    table.Open();
+    EXPECT_EQ(EngineFixture::Column(table, "Nome"), (std::vector<std::string>{"ATIVO", "Circulante"}));
+    table.First();
+    EXPECT_EQ(table.FieldByName("Codigo")->AsInteger(), 16);
+    EXPECT_EQ(table.FieldByName("Funcao")->AsString(), "Função");
+    table.Next();
+    EXPECT_TRUE(table.FieldByName("Nivel")->IsNull());
+    EXPECT_EQ(table.FieldByName("Status")->AsInteger(), 1);
+}
+
+TEST(TableFiles, CopyMakesAnIndependentTable) {
+    EngineFixture fx({{16, "1", "ATIVO", 1}});
+    TempFolder other;
+    DataSet table;
+    table.SetDatabase(&fx.database);
+    table.SetTableName("Contas");
+    table.CopyTable(other.str(), "Copia");
+    Database database("Outra");
+    database.SetFolder(other.str());
+    DataSet copy;
+    copy.SetDatabase(&database);
+    copy.SetTableName("Copia");
+    copy.Open();
+    EXPECT_EQ(copy.FieldByName("Nome")->AsString(), "ATIVO");
+}
+
+TEST(TableFiles, KilledWhilePostingLeavesASoundTableWithEveryPostedRecord) {
+    EngineFixture fx;
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipeFds[0]);
+        try {
+        auto table = fx.OpenAccounts();
+        for (int i = 1;; ++i) {
+            table->Append();
+            table->FieldByName("Codigo")->SetAsInteger(i);
+            table->FieldByName("Classificacao")->SetAsString(std::to_string(100000 + i));
+            table->FieldByName("Nome")->SetAsString("Conta " + std::to_string(i));
+            table->FieldByName("Funcao")->SetAsString(std::string(300, 'f'));
+            table->Post();
+            if (write(pipeFds[1], &i, sizeof i) != sizeof i) _exit(1);
+        }
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    close(pipeFds[1]);
+    int posted = 0, value = 0;
+    while (posted < 150 && read(pipeFds[0], &value, sizeof value) == sizeof value) posted = value;
+    kill(pid, SIGKILL);
+    while (read(pipeFds[0], &value, sizeof value) == sizeof value) posted = value;
+    close(pipeFds[0]);
+    waitpid(pid, nullptr, 0);
+
+    EXPECT_EQ(IntegrityCheck(fx.folder.str() + "Contas.DAT"), "ok");
+    auto table = fx.OpenAccounts();
+    EXPECT_GE(table->RecordCount(), posted);
+    EXPECT_LE(table->RecordCount(), posted + 1);
+}
