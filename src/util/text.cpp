@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <vector>
 
 #include "util/errors.h"
 #include "util/format.h"
@@ -279,6 +280,187 @@ std::string Win1252ToUtf8(std::string_view text) {
         AppendUtf8(out, static_cast<unsigned char>(rest[0]));
         return size_t{1};
     });
+}
+
+// --- Text operations -------------------------------------------------------
+
+std::string StripAccents(std::string_view text) {
+    static constexpr std::string_view kLatin1 =  // U+00C0 .. U+00FF
+        "AAAAAA CEEEEIIII NOOOOO  UUUUY  aaaaaa ceeeeiiii nooooo  uuuuy y";
+    static_assert(kLatin1.size() == 64);
+    text = Trim(text);
+    std::string out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) {
+        char32_t cp = NextCodePoint(text, pos);
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp >= 0xC0 && cp <= 0xFF) {
+            out += kLatin1[cp - 0xC0];
+        } else {
+            out += cp == 0x178 ? 'Y' : ' ';
+        }
+    }
+    return out;
+}
+
+std::string DigitsOnly(std::string_view text) {
+    std::string out;
+    for (char c : text)
+        if (c >= '0' && c <= '9') out += c;
+    return out;
+}
+
+namespace {
+
+std::vector<char32_t> CodePoints(std::string_view text) {
+    std::vector<char32_t> out;
+    out.reserve(text.size());
+    for (size_t pos = 0; pos < text.size();) out.push_back(NextCodePoint(text, pos));
+    return out;
+}
+
+struct EditMask {
+    struct Item {
+        bool position;
+        char32_t literal;
+    };
+    std::vector<Item> items;
+    size_t positions = 0;
+    bool fromRight = false;     // '!'
+    bool valueHasLiterals = true;
+
+    explicit EditMask(std::string_view mask) {
+        for (size_t pos = 0; pos < mask.size();) {
+            char32_t c = NextCodePoint(mask, pos);
+            if (c == '\\') {
+                if (pos < mask.size()) items.push_back({false, NextCodePoint(mask, pos)});
+            } else if (c == ';') {
+                valueHasLiterals = !(pos < mask.size() && mask[pos] == '0');
+                break;
+            } else if (c == '!') {
+                fromRight = true;
+            } else if (c == '>' || c == '<') {
+                // case conversion: takes no room
+            } else if (c < 0x80 && std::string_view("09#LlAaCc").find(static_cast<char>(c)) != std::string_view::npos) {
+                items.push_back({true, 0});
+                ++positions;
+            } else {
+                items.push_back({false, c == '_' ? U' ' : c});
+            }
+        }
+    }
+};
+
+}  // namespace
+
+std::string FormatMaskText(std::string_view editMask, std::string_view value) {
+    EditMask mask(editMask);
+    std::vector<char32_t> chars = CodePoints(value);
+    std::string out;
+    out.reserve(mask.items.size() + value.size());
+    size_t next = 0;
+    size_t blanksFirst = 0;
+    if (!mask.valueHasLiterals && mask.fromRight) {
+        if (chars.size() > mask.positions) {
+            for (; next < chars.size() - mask.positions; ++next) AppendUtf8(out, chars[next]);
+        } else {
+            blanksFirst = mask.positions - chars.size();
+        }
+    }
+    for (const auto& item : mask.items) {
+        if (!item.position) {
+            AppendUtf8(out, item.literal);
+            if (mask.valueHasLiterals && next < chars.size() && chars[next] == item.literal) ++next;
+        } else if (blanksFirst > 0) {
+            out += ' ';
+            --blanksFirst;
+        } else if (next < chars.size()) {
+            AppendUtf8(out, chars[next++]);
+        } else {
+            out += ' ';
+        }
+    }
+    for (; next < chars.size(); ++next) AppendUtf8(out, chars[next]);
+    return out;
+}
+
+std::string FormatCpfCnpj(std::string_view value, int kind) {
+    static constexpr const char* kMasks[] = {"!000.000.000-00;0", "!00.000.000/0000-00;0"};
+    std::string digits = DigitsOnly(value);
+    if (digits.empty() || kind < 0 || kind > 1) return {};
+    return FormatMaskText(kMasks[kind], digits);
+}
+
+namespace {
+
+// Byte offset after the first count characters of text.
+size_t OffsetOfCharacter(std::string_view text, size_t count) {
+    size_t pos = 0;
+    for (; count > 0 && pos < text.size(); --count) NextCodePoint(text, pos);
+    return pos;
+}
+
+std::string Repeated(char32_t fill, size_t count) {
+    std::string one;
+    AppendUtf8(one, fill);
+    std::string out;
+    out.reserve(one.size() * count);
+    for (size_t i = 0; i < count; ++i) out += one;
+    return out;
+}
+
+}  // namespace
+
+std::string PadLeft(std::string_view text, int length, char32_t fill) {
+    size_t wanted = length > 0 ? static_cast<size_t>(length) : 0;
+    size_t count = CharacterCount(text);
+    if (count < wanted) return Repeated(fill, wanted - count) + std::string(text);
+    return std::string(text.substr(OffsetOfCharacter(text, count - wanted)));
+}
+
+std::string PadRight(std::string_view text, int length, char32_t fill) {
+    size_t wanted = length > 0 ? static_cast<size_t>(length) : 0;
+    size_t count = CharacterCount(text);
+    if (count < wanted) return std::string(text) + Repeated(fill, wanted - count);
+    return std::string(text.substr(0, OffsetOfCharacter(text, wanted)));
+}
+
+std::string BitmapValueList(int value, int max) {
+    std::string out = "(";
+    if (value >= 0 && value <= 30 && max >= 0) {
+        const uint32_t all = (max >= 30) ? 0x7FFFFFFFu : (1u << (max + 1)) - 1;
+        const uint32_t bit = 1u << value;
+        // Only the numbers with the bit set: the next one after n is the
+        // following number with the bit forced on.
+        for (uint32_t n = bit; n <= all && n != 0; n = (n + 1) | bit) {
+            if (out.size() > 1) out += ", ";
+            out += std::to_string(n);
+        }
+    }
+    return out + ")";
+}
+
+std::string WithTrailingDelimiter(std::string_view path) {
+    std::string out(path);
+    if (out.empty() || out.back() != '/') out += '/';
+    return out;
+}
+
+int Mod10CheckDigit(std::string_view digits) {
+    for (size_t pos = 0; pos < digits.size();) {
+        size_t start = pos;
+        char32_t c = NextCodePoint(digits, pos);
+        if (c < '0' || c > '9') ThrowNotAnInteger(digits.substr(start, pos - start));
+    }
+    int sum = 0;
+    bool double_ = true;  // the last digit weighs 2
+    for (size_t i = digits.size(); i-- > 0; double_ = !double_) {
+        int product = (digits[i] - '0') * (double_ ? 2 : 1);
+        sum += product >= 10 ? product - 9 : product;
+    }
+    int r = sum % 10;
+    return r == 0 ? 0 : 10 - r;
 }
 
 std::string_view Trim(std::string_view text) {

@@ -53,6 +53,59 @@ std::string Utf8ToWin1252(std::string_view text);
 // of the same number, as Windows does, so nothing is lost.
 std::string Win1252ToUtf8(std::string_view text);
 
+// --- Text operations -------------------------------------------------------
+
+// Trims blanks at both ends, then writes the accented Latin letters without
+// their accents ("Ação" -> "Acao", "Ÿ" -> "Y"); every other character from
+// code 128 up becomes a space ("Æ" -> " "); characters below 128 stay.
+std::string StripAccents(std::string_view text);
+// The characters '0' to '9' of the text, in order.
+std::string DigitsOnly(std::string_view text);
+
+// Lays a value into an edit mask the way the desktop framework's masked edits
+// format text:
+// - the mask ends at the first ';' not escaped by '\'; after it, "0" means
+//   the value holds no literals (only what fills the positions), anything
+//   else (or nothing) that the value holds the literals too;
+// - '0', '9', '#', 'L', 'l', 'A', 'a', 'C', 'c' are positions for one
+//   character of the value (no check of what fills them); '\' makes the next
+//   character a literal; '_' is a literal space; '!', '>' and '<' take no
+//   room; every other character is a literal shown as it is;
+// - without literals in the value, its characters fill the positions from the
+//   left, positions left over show a space; with '!' they fill from the right
+//   and the spaces come first; characters beyond the positions are kept, at
+//   the end (or, with '!', at the start);
+// - with literals in the value, mask and value are walked together: a mask
+//   literal is written and consumed from the value when the value has it
+//   there, a position takes the next character of the value (a space when the
+//   value is used up).
+// "9.9.99;0" with "123" gives "1.2.3 "; "!000-00;0" with "123" gives "  1-23".
+std::string FormatMaskText(std::string_view editMask, std::string_view value);
+
+// CPF (kind 0) or CNPJ (kind 1) number laid into its mask from the digits of
+// the value: "12345678901" -> "123.456.789-01". Empty for a value without
+// digits or an unknown kind. Fewer digits fill from the right.
+std::string FormatCpfCnpj(std::string_view value, int kind);
+
+// Filled on the left with fill up to length characters; a text of length
+// characters or more keeps its last length characters.
+std::string PadLeft(std::string_view text, int length, char32_t fill = U' ');
+// Filled on the right; a longer text keeps its first length characters.
+std::string PadRight(std::string_view text, int length, char32_t fill = U' ');
+
+// "(n1, n2, ...)": every n from 1 to 2^(max+1) - 1 in which bit number value
+// is set, for an SQL "IN" list: (1, 2) gives "(2, 3, 6, 7)". A max below 0
+// gives "()", as does a value outside 0..30; a max above 30 counts as 30.
+std::string BitmapValueList(int value, int max);
+
+// The path with a trailing '/' ("" gives "/").
+std::string WithTrailingDelimiter(std::string_view path);
+
+// The Luhn check digit of a digit text (weights 2 and 1 from the last digit):
+// "12" gives 5. A character that is not a digit raises EConvertError
+// "'<character>' is not a valid integer value".
+int Mod10CheckDigit(std::string_view digits);
+
 // Blanks and control characters (code 32 and below) removed at both ends.
 std::string_view Trim(std::string_view text);
 std::string_view TrimRight(std::string_view text);
