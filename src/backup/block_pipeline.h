@@ -1,0 +1,95 @@
+#pragma once
+#include <zlib.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "backup/backup_file.h"
+
+namespace orvel::backup {
+
+constexpr int kBlockSize = TBackupFile::kBlockSize;
+
+// One block of a file ready for the archive, or the end of a file.
+struct Block {
+    enum Kind { kData, kEndOfFile, kOpenFailed, kReadFailed };
+    Kind kind = kData;
+    std::int32_t inputLength = 0;
+    // The block's length field: > 0 compressed bytes in `output`, < 0 the
+    // input stored as it is.
+    std::int32_t lengthField = 0;
+    bool compressionFailed = false;
+    std::vector<unsigned char> input = std::vector<unsigned char>(kBlockSize);
+    std::vector<unsigned char> output = std::vector<unsigned char>(kBlockSize);
+
+    const unsigned char* Payload() const { return lengthField > 0 ? output.data() : input.data(); }
+    std::int32_t PayloadLength() const { return lengthField > 0 ? lengthField : -lengthField; }
+};
+
+// A zlib compression stream at one level, reused block after block.
+class BlockCompressor {
+public:
+    explicit BlockCompressor(int level);
+    ~BlockCompressor();
+    BlockCompressor(const BlockCompressor&) = delete;
+    BlockCompressor& operator=(const BlockCompressor&) = delete;
+    // Each block is one complete zlib stream, as a fresh stream would make
+    // it; a block whose stream does not fit in kBlockSize bytes is stored.
+    void Compress(Block& block);
+
+private:
+    z_stream stream_{};
+    bool ready_ = false;
+};
+
+// Reads the files in order in blocks of kBlockSize bytes and compresses them,
+// on the calling thread (threads 1) or on worker threads (threads > 1, 0 for
+// one per processor) reading ahead a few blocks, possibly across files. Blocks
+// come out in file order whatever the number of threads, so the archive is
+// the same.
+class BlockPipeline {
+public:
+    BlockPipeline(std::vector<std::string> paths, int level, int threads);
+    ~BlockPipeline();
+    BlockPipeline(const BlockPipeline&) = delete;
+    BlockPipeline& operator=(const BlockPipeline&) = delete;
+
+    // The next block of the files in order: for each file kData blocks then
+    // kEndOfFile, or kOpenFailed, or kReadFailed after some kData blocks.
+    const Block& Peek();
+    void Pop();
+
+private:
+    struct Slot {
+        Block block;
+        bool ready = false;
+    };
+    void TopUp();
+    bool ReadNext(Block& block);
+    void Work();
+
+    std::vector<std::string> paths_;
+    size_t readFile_ = 0;
+    int readFd_ = -1;
+    size_t window_;
+    BlockCompressor inlineCompressor_;
+
+    std::deque<std::unique_ptr<Slot>> inFlight_;
+    std::vector<std::unique_ptr<Slot>> spare_;
+
+    std::mutex mutex_;
+    std::condition_variable jobAdded_;
+    std::condition_variable jobDone_;
+    std::deque<Slot*> jobs_;
+    bool stopping_ = false;
+    int level_;
+    std::vector<std::thread> workers_;
+};
+
+}  // namespace orvel::backup
