@@ -98,6 +98,7 @@ TEST_F(BackupFileTest, ThreadedWriterMakesTheSameArchiveByteForByte) {
         TBackupFile backup;
         backup.SetCompressionThreads(threads);
         backup.SetMaxSize(maxSize);
+        backup.SetSaveFileID(false);  // the list's own date is the time of the backup
         EventLog events(backup);
         fs::path folder = temp / ("t" + std::to_string(threads) + "-" + std::to_string(maxSize));
         fs::create_directories(folder);
