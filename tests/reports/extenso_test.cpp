@@ -6,18 +6,25 @@
 using orvel::TLXExtenso;
 
 namespace {
-std::string Words(double amount) {
-    TLXExtenso extenso;
-    extenso.SetNumberValue(amount);
-    return extenso.ValueText();
+
+struct AmountCase {
+    double amount;
+    const char* want;
+};
+
+// Each amount written with the defaults.
+void ExpectWords(std::initializer_list<AmountCase> cases) {
+    for (const auto& c : cases) {
+        TLXExtenso extenso;
+        extenso.SetNumberValue(c.amount);
+        EXPECT_EQ(extenso.ValueText(), c.want) << c.amount;
+    }
 }
+
 }  // namespace
 
 TEST(Extenso, AmountsWithTheDefaults) {
-    struct Case {
-        double amount;
-        const char* want;
-    } cases[] = {
+    ExpectWords({
         {1, "(Um real.)"},
         {2, "(Dois reais.)"},
         {0, ""},
@@ -46,49 +53,36 @@ TEST(Extenso, AmountsWithTheDefaults) {
         {10.50, "(Dez reais e cinqüenta centavos.)"},
         {123.45, "(Cento e vinte e três reais e quarenta e cinco centavos.)"},
         {1000000.75, "(Um milhão de reais e setenta e cinco centavos.)"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Words(c.amount), c.want) << c.amount;
+    });
 }
 
 TEST(Extenso, AmountsBelowOneReadAsCentsOnly) {
-    struct Case {
-        double amount;
-        const char* want;
-    } cases[] = {
+    ExpectWords({
         {0.50, "(Cinqüenta centavos.)"},
         {0.01, "(Um centavo.)"},
         {0.99, "(Noventa e nove centavos.)"},
         {0.125, "(Doze centavos.)"},  // halves to even
-    };
-    for (const auto& c : cases) EXPECT_EQ(Words(c.amount), c.want) << c.amount;
+    });
 }
 
 TEST(Extenso, OneCentIsSingularWhateverTheDoubleHolds) {
     // 5.01 - 5 is 0.00999999999999979 in double precision, not 0.01.
-    struct Case {
-        double amount;
-        const char* want;
-    } cases[] = {
+    ExpectWords({
         {5.01, "(Cinco reais e um centavo.)"},
         {1.01, "(Um real e um centavo.)"},
         {1234567.01, "(Um milhão, duzentos e trinta e quatro mil, quinhentos e sessenta e sete reais e um centavo.)"},
         {2.02, "(Dois reais e dois centavos.)"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Words(c.amount), c.want) << c.amount;
+    });
 }
 
 TEST(Extenso, AmountsAreRoundedToWholeCentsFirst) {
-    struct Case {
-        double amount;
-        const char* want;
-    } cases[] = {
+    ExpectWords({
         {1.999, "(Dois reais.)"},  // not "um real e cem centavos"
         {1.004, "(Um real.)"},     // not "um real e centavos"
         {0.996, "(Um real.)"},
         {4294967294.999, "(Quatro bilhões, duzentos e noventa e quatro milhões, novecentos e sessenta e sete mil, "
                          "duzentos e noventa e cinco reais.)"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(Words(c.amount), c.want) << c.amount;
+    });
 }
 
 TEST(Extenso, Settings) {
