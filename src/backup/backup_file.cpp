@@ -48,11 +48,6 @@ int ZlibLevel(TBackupFile::TCompressionLevel level) {
     return 9;
 }
 
-// archive.bck, archive.002, archive.003, ...
-std::string VolumePath(const std::string& path, int volume) {
-    return fs::path(path).replace_extension(Format(".%03d", volume)).string();
-}
-
 [[noreturn]] void ThrowDamaged() { throw Error(TBackupFile::kReadArchiveMessage); }
 
 // The relative path ('/' between parts) below the folder, each part that
@@ -248,6 +243,10 @@ private:
     std::int32_t date_;
     std::FILE* file_ = nullptr;
 };
+
+std::string TBackupFile::VolumePath(const std::string& archivePath, int volume) {
+    return fs::path(archivePath).replace_extension(Format(".%03d", volume)).string();
+}
 
 std::string TBackupFile::ErrorMessage(int code) {
     switch (code) {

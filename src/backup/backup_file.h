@@ -75,6 +75,8 @@ public:
     static constexpr const char* kInvalidFileTypeMessage = "Tipo de arquivo inválido";
 
     static constexpr int kBlockSize = 16384;
+    // The file of a volume: archive.bck, archive.002, archive.003, ...
+    static std::string VolumePath(const std::string& archivePath, int volume);
     static constexpr const char* kFileListName = "FILE:LIST";
 
     using TProgressEvent =
