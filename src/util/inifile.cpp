@@ -246,7 +246,10 @@ void IniFile::WriteString(std::string_view section, std::string_view key, std::s
     size_t line;
     if (!FindSection(section, range)) {
         if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-        lines_.push_back("[" + SingleLine(Trim(section)) + "]");
+        std::string header = "[";
+        header += SingleLine(Trim(section));
+        header += ']';
+        lines_.push_back(std::move(header));
         lines_.push_back(KeyLineText(keyName, value));
     } else if (FindKey(range, keyName, line, nullptr)) {
         std::string_view spelling;
