@@ -35,6 +35,7 @@ TDlgSobre::TDlgSobre(QWidget* parent) : QDialog(parent) {
     auto description = new QLabel(QString::fromUtf8(kDescription), this);
     description->setObjectName("lblDescricao");
     description->setWordWrap(true);
+    description->setFixedWidth(380);  // a fixed width lets the wrapped text take its full height
 
     auto contact = new QLabel(QString::fromUtf8(kContactLink), this);
     contact->setObjectName("lblContato");
@@ -54,7 +55,7 @@ TDlgSobre::TDlgSobre(QWidget* parent) : QDialog(parent) {
     layout->addSpacing(8);
     layout->addWidget(contact);
     layout->addWidget(buttons);
-    setFixedWidth(420);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void ShowAboutBox(QWidget* parent) {
