@@ -1,5 +1,7 @@
 #include "store/collation.h"
 
+#include "util/text.h"
+
 #include <cstdint>
 
 namespace orvel::store {
@@ -84,6 +86,16 @@ int CompareTextInsensitive(std::string_view a, std::string_view b) {
     if (i < a.size()) return 1;
     if (j < b.size()) return -1;
     return secondary;
+}
+
+
+void AppendInsensitiveSortKey(std::string& out, std::string_view text) {
+    // The letters without case and accents first, then with their accents:
+    // the two levels on which CompareTextInsensitive decides.
+    for (size_t i = 0; i < text.size();) AppendUtf8(out, BaseLetter(NextCodePoint(text, i)));
+    out += '\0';
+    for (size_t i = 0; i < text.size();) AppendUtf8(out, UpperKeepAccent(NextCodePoint(text, i)));
+    out += '\0';
 }
 
 }  // namespace orvel::store

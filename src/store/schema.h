@@ -52,6 +52,7 @@ struct TableSchema {
 struct TableVersion {
     int major = 0;
     int minor = 0;
+    bool operator==(const TableVersion&) const = default;
 };
 
 inline constexpr int kLanguagePortugueseBrazil = 1046;

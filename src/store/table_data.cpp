@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "store/collation.h"
 #include "store/database.h"
@@ -98,6 +99,21 @@ void TableData::Load() {
         }
     }
     sql += " FROM " + Qualified("records");
+    {
+        // Room for every row at once: growing the columns row by row would
+        // copy them over and over.
+        Statement count = database_.connection().Prepare("SELECT count(*) FROM " + Qualified("records"), displayName_);
+        size_t rows = count.Step() ? static_cast<size_t>(count.ColumnInt(0)) : 0;
+        rowids_.reserve(rows);
+        nulls_.reserve(rows);
+        slotOfRowId_.reserve(rows);
+        for (size_t f = 0; f < schema_.fields.size(); ++f) {
+            FieldType type = schema_.fields[f].type;
+            if (IsIntegerKind(type)) columns_[f].ints.reserve(rows);
+            else if (IsRealKind(type)) columns_[f].reals.reserve(rows);
+            else if (type == FieldType::String) columns_[f].texts.reserve(rows);
+        }
+    }
     Statement select = database_.connection().Prepare(sql, displayName_);
     while (select.Step()) {
         uint32_t slot = AppendSlot(select.ColumnInt(0));
@@ -107,8 +123,8 @@ void TableData::Load() {
             FieldType type = schema_.fields[f].type;
             bool isNull;
             if (IsMemo(type)) {
-                std::string kind = select.ColumnText(column);
-                isNull = kind == "null";
+                const char* kind = reinterpret_cast<const char*>(sqlite3_column_text(select.handle(), column));
+                isNull = !kind || std::strcmp(kind, "null") == 0;
             } else {
                 isNull = select.ColumnIsNull(column);
                 if (!isNull) {
@@ -117,8 +133,10 @@ void TableData::Load() {
                     } else if (IsRealKind(type)) {
                         columns_[f].reals[slot] = select.ColumnDouble(column);
                     } else {
-                        columns_[f].texts[slot] = select.ColumnText(column);
-                        isNull = columns_[f].texts[slot].empty();
+                        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select.handle(), column));
+                        int size = sqlite3_column_bytes(select.handle(), column);
+                        if (text) columns_[f].texts[slot].assign(text, static_cast<size_t>(size));
+                        isNull = size == 0;
                     }
                 }
             }
@@ -457,11 +475,54 @@ const std::vector<uint32_t>& TableData::SortedSlots(const OrderSpec& spec) {
         order.slots.reserve(rowCount_);
         for (uint32_t slot = 0; slot < rowids_.size(); ++slot)
             if (rowids_[slot] != 0) order.slots.push_back(slot);
-        std::sort(order.slots.begin(), order.slots.end(),
-                  [&](uint32_t a, uint32_t b) { return CompareSlots(spec, a, b) < 0; });
+        // Rows are often stored in the order of the chart already; otherwise
+        // sort by keys made once per row, not per comparison.
+        auto less = [&](uint32_t a, uint32_t b) { return CompareSlots(spec, a, b) < 0; };
+        if (!std::is_sorted(order.slots.begin(), order.slots.end(), less)) {
+            std::vector<std::pair<std::string, uint32_t>> keyed;
+            keyed.reserve(order.slots.size());
+            for (uint32_t slot : order.slots) {
+                keyed.emplace_back(std::string(), slot);
+                AppendSortKey(spec, slot, keyed.back().first);
+            }
+            std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
+                int c = a.first.compare(b.first);
+                return c != 0 ? c < 0 : RowId(a.second) < RowId(b.second);
+            });
+            for (size_t i = 0; i < keyed.size(); ++i) order.slots[i] = keyed[i].second;
+        }
         order.stale = false;
     }
     return order.slots;
+}
+
+void TableData::AppendSortKey(const OrderSpec& spec, uint32_t slot, std::string& out) const {
+    for (size_t k = 0; k < spec.fields.size(); ++k) {
+        const int field = spec.fields[k];
+        if (IsNull(slot, field)) {
+            out += '\0';
+            continue;
+        }
+        out += '\1';
+        FieldType type = schema_.fields[static_cast<size_t>(field)].type;
+        if (IsIntegerKind(type) || IsRealKind(type)) {
+            // Big-endian with the sign flipped: byte order is number order.
+            uint64_t bits;
+            if (IsIntegerKind(type)) {
+                bits = static_cast<uint64_t>(Int(slot, field)) ^ (1ull << 63);
+            } else {
+                double d = Real(slot, field);
+                std::memcpy(&bits, &d, sizeof bits);
+                bits = (bits & (1ull << 63)) ? ~bits : bits ^ (1ull << 63);
+            }
+            for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((bits >> shift) & 0xFF);
+        } else if (spec.insensitive[k]) {
+            AppendInsensitiveSortKey(out, Text(slot, field));
+        } else {
+            out += Text(slot, field);
+            out += '\0';
+        }
+    }
 }
 
 int TableData::CompareField(int field, bool insensitive, uint32_t slot, const Value& value) const {

@@ -97,6 +97,8 @@ public:
     // Compares the first key.size() fields of the order with a key.
     int CompareSlotToKey(const OrderSpec& spec, uint32_t slot, const std::vector<Value>& key) const;
     int CompareField(int field, bool insensitive, uint32_t slot, const Value& value) const;
+    // A key whose byte order is the order of `spec` (ties aside).
+    void AppendSortKey(const OrderSpec& spec, uint32_t slot, std::string& out) const;
 
     void AddObserver(TableObserver* observer);
     void RemoveObserver(TableObserver* observer);

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "util/errors.h"
+#include "util/files.h"
 #include "util/format.h"
 
 namespace fs = std::filesystem;
@@ -16,16 +17,6 @@ namespace {
 
 constexpr char kUnitSeparator = '\x1F';
 constexpr char kNullMark = '\x1E';
-
-// TODO(lead): use the shared file helper once it lands.
-std::string FindFileCaseInsensitive(const std::string& folder, const std::string& name) {
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(folder.empty() ? "." : folder, ec)) {
-        std::string candidate = entry.path().filename().string();
-        if (strcasecmp(candidate.c_str(), name.c_str()) == 0) return entry.path().string();
-    }
-    return {};
-}
 
 bool EndsWithDat(const std::string& name) {
     return name.size() >= 4 && strcasecmp(name.c_str() + name.size() - 4, ".dat") == 0;

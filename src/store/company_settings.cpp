@@ -1,0 +1,45 @@
+#include "store/company_settings.h"
+
+#include <filesystem>
+
+#include "util/inifile.h"
+#include "util/text.h"
+
+namespace orvel::store {
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return WithTrailingDelimiter(std::filesystem::current_path().string());
+    return WithTrailingDelimiter(self.parent_path().string());
+}
+
+std::string OrvelIniFile() { return SettingsFilePath(kOrvelIni); }
+
+std::string ReadBaseFolder() {
+    std::string base = ReadIniString(nullptr, OrvelIniFile(), "Iniciar", ProgramFolder(), "DiretorioBase");
+    return WithTrailingDelimiter(base.empty() ? ProgramFolder() : base);
+}
+
+std::string DataFolder(const std::string& baseFolder) { return WithTrailingDelimiter(baseFolder) + "Dados/"; }
+
+std::string CompanyFolder(const std::string& baseFolder, const std::string& code) { return DataFolder(baseFolder) + code; }
+
+std::string CompanySettingsFile(const std::string& companyFolder) {
+    return WithTrailingDelimiter(companyFolder) + kCompanySettingsFileName;
+}
+
+CompanySettings ReadCompanySettings(const std::string& companyFolder, const std::string& code) {
+    IniFile ini(CompanySettingsFile(companyFolder));
+    CompanySettings settings;
+    settings.razao = ini.ReadString("Empresa", "Razao", code);
+    settings.fantasia = ini.ReadString("Empresa", "Fantasia", code);
+    settings.email = ini.ReadString("Empresa", "Email", "");
+    settings.descricao = ini.ReadString("Empresa", "Descricao", "");
+    settings.preencherSinteticasInexistentes = ini.ReadBool("Inclusao", "PreencherSinteticasInexistentes", false);
+    settings.emptyMask = ini.ReadString("Plano", "EmptyMask", "");
+    settings.emptyMaskAnterior = ini.ReadString("Plano", "EmptyMaskAnterior", "");
+    return settings;
+}
+
+}  // namespace orvel::store

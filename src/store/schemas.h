@@ -1,0 +1,41 @@
+#pragma once
+#include "store/schema.h"
+
+namespace orvel::store {
+
+// The password registered at start-up so that protected company tables open
+// without a prompt.
+inline constexpr const char* kTablePassword = "tReVoZ&PiNuLoS!";
+
+// User versions of the chart table; 4.2 is the current one.
+inline constexpr TableVersion kChartVersion30{3, 0};
+inline constexpr TableVersion kChartVersion31{3, 1};
+inline constexpr TableVersion kChartVersion40{4, 0};
+inline constexpr TableVersion kChartVersion41{4, 1};
+inline constexpr TableVersion kChartVersion42{4, 2};
+
+// The chart table "PlanoContas" as it stood at a user version: 3.0 has the
+// first 17 columns; 3.1 adds Tipo, 4.0 ClassAnterior, 4.1 Status.
+TableSchema PlanoContasSchema(TableVersion version = kChartVersion42);
+// The columns the upgrade appends, with the descriptions and defaults stored
+// with them.
+FieldDef TipoColumn();
+FieldDef ClassAnteriorColumn();
+FieldDef StatusColumn();
+
+// The personal annotations table "Auxiliar" (user version 1.0).
+TableSchema AuxiliarSchema();
+inline constexpr TableVersion kAuxiliarVersion{1, 0};
+
+// The in-memory company list "Empresa".
+TableSchema EmpresaSchema();
+
+// The bookkeeping product's chart table "Plano".
+TableSchema PlanoSchema();
+
+// Index names of the chart.
+inline constexpr const char* kIndexClassificacao = "por Classificação";
+inline constexpr const char* kIndexNome = "por Nome";
+inline constexpr const char* kIndexUltimoNivel = "por Último Nível";
+
+}  // namespace orvel::store
