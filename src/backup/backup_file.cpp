@@ -37,6 +37,8 @@ constexpr int kMaxVolume = 999;
 constexpr std::int64_t kVolumeReserve = backup::kBlockSize + 100;
 // Longest name or title the reader accepts (the longest Windows path).
 constexpr std::int32_t kMaxNameLength = 32767;
+// Buffer of the archive's stream: a few blocks per system call.
+constexpr size_t kStreamBuffer = 1 << 16;
 
 int ZlibLevel(TBackupFile::TCompressionLevel level) {
     switch (level) {
@@ -102,6 +104,7 @@ public:
     ~ArchiveWriter() { Close(); }
     bool Create(const std::string& path) {
         file_ = std::fopen(path.c_str(), "wb");
+        if (file_) std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
         position_ = 0;
         failed_ = file_ == nullptr;
         return file_ != nullptr;
@@ -143,6 +146,7 @@ public:
         Close();
         file_ = std::fopen(path.c_str(), "rb");
         if (!file_) return false;
+        std::setvbuf(file_, nullptr, _IOFBF, kStreamBuffer);
         struct stat st {};
         if (fstat(fileno(file_), &st) != 0 || !S_ISREG(st.st_mode)) {
             Close();
