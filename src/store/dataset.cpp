@@ -729,6 +729,14 @@ Value DataSet::GetFieldValue(const Field& field) const {
     return table_->Get(*slot, f);
 }
 
+bool DataSet::FieldIsNull(const Field& field) const {
+    if (!Active()) ThrowClosed();
+    const int f = field.tableField_;
+    if (field.Calculated() || (Editing() && !readSlot_)) return store::IsNull(GetFieldValue(field));
+    std::optional<uint32_t> slot = readSlot_ ? readSlot_ : CurrentSlot();
+    return !slot || table_->IsNull(*slot, f);
+}
+
 void DataSet::SetFieldValue(Field& field, const Value& value) {
     if (!Active()) ThrowClosed();
     if (field.Calculated()) {

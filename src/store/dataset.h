@@ -232,6 +232,8 @@ public:
 
     // Used by the fields.
     Value GetFieldValue(const Field& field) const;
+    // Without reading the value (a memo's text stays on disk).
+    bool FieldIsNull(const Field& field) const;
     void SetFieldValue(Field& field, const Value& value);
     const TableData* tableData() const { return table_.get(); }
 

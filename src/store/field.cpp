@@ -26,7 +26,7 @@ DataSet& Owner(const Field& field) {
 }
 }  // namespace
 
-bool Field::IsNull() const { return store::IsNull(Owner(*this).GetFieldValue(*this)); }
+bool Field::IsNull() const { return Owner(*this).FieldIsNull(*this); }
 Value Field::AsValue() const { return Owner(*this).GetFieldValue(*this); }
 
 std::string Field::AsString() const {

@@ -1,0 +1,207 @@
+#include "store/company_store.h"
+
+#include "store/company_settings.h"
+#include "store/schemas.h"
+#include "store/upgrade.h"
+
+namespace orvel::store {
+
+namespace {
+constexpr const char* kChartTable = "PlanoContas";
+constexpr const char* kAnnotationsTable = "Auxiliar";
+constexpr const char* kCompanyListTable = "Empresa";
+
+template <class F, class... Args>
+F* Add(DataSet& dataSet, const std::string& label, Args&&... args) {
+    F* field = dataSet.AddField<F>(std::forward<Args>(args)...);
+    if (!label.empty()) field->SetDisplayLabel(label);
+    return field;
+}
+
+template <class F>
+F* Calculated(F* field) {
+    field->SetCalculated(true);
+    return field;
+}
+
+// The comment memos show their whole text, not a memo placeholder.
+void ShowWholeText(const Field& field, std::string& text, bool displayText) {
+    if (displayText) text = field.AsString();
+}
+
+void NoText(const Field&, std::string& text, bool) { text.clear(); }
+}  // namespace
+
+CompanyStore::CompanyStore() {
+    tblPlano.Name = "tblPlano";
+    tblPlanoClone.Name = "tblPlanoClone";
+    tblAuxiliar.Name = "tblAuxiliar";
+    tblEmpresa.Name = "tblEmpresa";
+    for (DataSet* chart : {&tblPlano, &tblPlanoClone}) {
+        chart->SetDatabase(&conMaster);
+        chart->SetTableName(kChartTable);
+    }
+    tblAuxiliar.SetDatabase(&conMaster);
+    tblAuxiliar.SetTableName(kAnnotationsTable);
+    tblAuxiliar.SetExclusive(true);
+    tblEmpresa.SetDatabase(&Database::Memory());
+    tblEmpresa.SetTableName(kCompanyListTable);
+    tblEmpresa.SetExclusive(true);
+    CreateFields();
+
+    conMaster.OnBeforeConnect = [](Database& database) { UpgradeTableFiles(database.folder()); };
+    tblPlano.AfterOpen = [this](DataSet&) { tblPlanoAfterOpen(); };
+    tblPlano.BeforeClose = [this](DataSet&) { tblPlanoBeforeClose(); };
+    tblPlano.OnCalcFields = [this](DataSet&) { tblPlanoCalcFields(); };
+    tblEmpresa.BeforeOpen = [this](DataSet&) { tblEmpresaBeforeOpen(); };
+    tblEmpresa.AfterClose = [this](DataSet&) { tblEmpresaAfterClose(); };
+}
+
+CompanyStore::~CompanyStore() {
+    tblEmpresa.Close();
+    conMaster.Disconnect();
+}
+
+void CompanyStore::CreateFields() {
+    DataSet& p = tblPlano;
+    tblPlanoCodigo = Add<IntegerField>(p, "Código", "Codigo");
+    tblPlanoCodigo->SetVisible(false);
+    tblPlanoClassificacao = Add<TLXAccountStructureField>(p, "Classificação", "Classificacao", 30);
+    tblPlanoClassificacao->SetRequired(true);
+    tblPlanoClassificacao->SetTag(1);
+    tblPlanoClassificacaoSemMascara =
+        Calculated(Add<StringField>(p, "Classificação Sem Máscara", "ClassificacaoSemMascara", 30));
+    tblPlanoNome = Add<StringField>(p, "", "Nome", 100);
+    tblPlanoNome->SetRequired(true);
+    tblPlanoNome->SetTag(2);
+    tblPlanoAnalitica = Add<BooleanField>(p, "Analítica", "Analitica");
+    tblPlanoAnalitica->SetDisplayValues("S;N");
+    tblPlanoNatureza = Add<StringField>(p, "", "Natureza", 1);
+    tblPlanoSintetica = Add<TLXAccountStructureField>(p, "Sintética", "Sintetica", 30);
+    tblPlanoSinteticaSemMascara = Calculated(Add<StringField>(p, "Sintética Sem Máscara", "SinteticaSemMascara", 30));
+    tblPlanoNivel = Add<SmallintField>(p, "Nível", "Nivel");
+    tblPlanoFuncao = Add<MemoField>(p, "Função", "Funcao");
+    tblPlanoFuncionamento = Add<MemoField>(p, "", "Funcionamento");
+    tblPlanoObservacao = Add<MemoField>(p, "Observação", "Observacao");
+    tblPlanoFuncao2 = Add<MemoField>(p, "Comentário Dodoza Brasil", "Funcao2");
+    tblPlanoFuncionamento2 = Add<MemoField>(p, "Exemplo Dodoza Brasil", "Funcionamento2");
+    tblPlanoObservacao2 = Add<MemoField>(p, "Legislação Dodoza Brasil", "Observacao2");
+    tblPlanoFuncao3 = Add<MemoField>(p, "Comentário Vurarezev", "Funcao3");
+    tblPlanoFuncionamento3 = Add<MemoField>(p, "Exemplo Vurarezev", "Funcionamento3");
+    tblPlanoObservacao3 = Add<MemoField>(p, "Legislação Vurarezev", "Observacao3");
+    tblPlanoTipo = Add<SmallintField>(p, "", "Tipo");
+    tblPlanoClassAnterior = Add<TLXAccountStructureField>(p, "Class.Anterior", "ClassAnterior", 30);
+    tblPlanoStatus = Add<SmallintField>(p, "", "Status");
+    tblPlanoPossuiComentarios = Calculated(Add<BooleanField>(p, "Possui Comentários", "PossuiComentarios"));
+    tblPlanoPossuiInstrucoes = Calculated(Add<BooleanField>(p, "Possui Instruções", "PossuiInstrucoes"));
+    tblPlanoPossuiAnotacao = Calculated(Add<BooleanField>(p, "", "PossuiAnotacao"));
+    for (BooleanField* flag : {tblPlanoPossuiComentarios, tblPlanoPossuiInstrucoes, tblPlanoPossuiAnotacao})
+        flag->SetVisible(false);
+    for (MemoField* memo : CommentMemos()) memo->OnGetText = ShowWholeText;
+    tblPlanoPossuiComentarios->OnGetText = NoText;
+    tblPlanoPossuiInstrucoes->OnGetText = NoText;
+
+    DataSet& c = tblPlanoClone;
+    tblPlanoCloneCodigo = Add<IntegerField>(c, "", "Codigo");
+    tblPlanoCloneClassificacao = Add<TLXAccountStructureField>(c, "", "Classificacao", 20);
+    tblPlanoCloneNome = Add<StringField>(c, "", "Nome", 50);
+    tblPlanoCloneNivel = Add<SmallintField>(c, "", "Nivel");
+    tblPlanoCloneAnalitica = Add<BooleanField>(c, "Analítica", "Analitica");
+    tblPlanoCloneNatureza = Add<StringField>(c, "", "Natureza", 1);
+    tblPlanoCloneSintetica = Add<StringField>(c, "", "Sintetica", 20);
+    tblPlanoCloneStatus = Add<SmallintField>(c, "", "Status");
+}
+
+std::vector<MemoField*> CompanyStore::CommentMemos() const {
+    return {tblPlanoFuncao,  tblPlanoFuncionamento,  tblPlanoObservacao,  tblPlanoFuncao2, tblPlanoFuncionamento2,
+            tblPlanoObservacao2, tblPlanoFuncao3, tblPlanoFuncionamento3, tblPlanoObservacao3};
+}
+
+void CompanyStore::SetCompanyFolder(const std::string& folder) {
+    if (folder != conMaster.folder()) {
+        conMaster.Disconnect();
+        conMaster.SetFolder(folder);
+    }
+    if (folder.empty()) return;
+    conMaster.Connect();
+    EnsureAnnotationsTable(conMaster);
+    UpgradeChartTable(conMaster, CompanySettingsFile(folder));
+    if (!tblPlano.Active()) {
+        tblPlano.SetIndexName(kIndexClassificacao);
+        tblPlano.Open();
+    }
+}
+
+void CompanyStore::SetAnnotationsShown(bool shown) {
+    if (shown == annotationsShown_) return;
+    annotationsShown_ = shown;
+    if (!tblPlano.Active()) return;
+    if (shown) {
+        tblAuxiliar.Open();
+    } else {
+        tblAuxiliar.Close();
+    }
+}
+
+void CompanyStore::tblPlanoAfterOpen() {
+    tblPlanoClone.Open();
+    if (annotationsShown_) tblAuxiliar.Open();
+}
+
+void CompanyStore::tblPlanoBeforeClose() {
+    if (annotationsShown_) tblAuxiliar.Close();
+    tblPlanoClone.Close();
+}
+
+void CompanyStore::tblPlanoCalcFields() {
+    tblPlanoClassificacaoSemMascara->SetAsString(tblPlanoClassificacao->AsString());
+    tblPlanoSinteticaSemMascara->SetAsString(tblPlanoSintetica->AsString());
+    auto filled = [](const Field* memo) { return !memo->IsNull(); };
+    tblPlanoPossuiInstrucoes->SetAsBoolean(filled(tblPlanoFuncao) || filled(tblPlanoFuncionamento) ||
+                                           filled(tblPlanoFuncionamento2) || filled(tblPlanoObservacao2) ||
+                                           filled(tblPlanoFuncao3) || filled(tblPlanoFuncionamento3) ||
+                                           filled(tblPlanoObservacao3));
+    tblPlanoPossuiComentarios->SetAsBoolean(filled(tblPlanoObservacao) || filled(tblPlanoFuncao2));
+    // Asked without moving the annotations cursor: the annotation page shows
+    // the record the annotation rules put it on, not the last one painted.
+    tblPlanoPossuiAnotacao->SetAsBoolean(tblAuxiliar.Active() &&
+                                         tblAuxiliar.KeyExists({Value{tblPlanoCodigo->AsInteger()}}));
+}
+
+void CompanyStore::SetClassificationMask(const std::string& mask) {
+    tblPlanoClassificacao->SetEmptyMask(mask);
+    tblPlanoSintetica->SetEmptyMask(mask);
+    tblPlanoCloneClassificacao->SetEmptyMask(mask);
+}
+
+void CompanyStore::SetPreviousClassificationMask(const std::string& mask) { tblPlanoClassAnterior->SetEmptyMask(mask); }
+
+void CompanyStore::tblEmpresaBeforeOpen() {
+    tblEmpresa.Definitions() = EmpresaSchema();
+    Database::Memory().CreateMemoryTable(kCompanyListTable, tblEmpresa.Definitions());
+}
+
+void CompanyStore::tblEmpresaAfterClose() {
+    if (Database::Memory().MemoryTableExists(kCompanyListTable)) Database::Memory().DeleteMemoryTable(kCompanyListTable);
+}
+
+bool CompanyStore::FillCompanyList(const std::string& dataFolder, const std::vector<std::string>& codes) {
+    tblEmpresa.Close();
+    tblEmpresa.Open();
+    bool fillMissing = false;
+    for (const std::string& code : codes) {
+        CompanySettings settings = ReadCompanySettings(dataFolder + code, code);
+        tblEmpresa.Append();
+        tblEmpresa.FieldByName("Codigo")->SetAsString(code);
+        tblEmpresa.FieldByName("Razao")->SetAsString(settings.razao);
+        tblEmpresa.FieldByName("Fantasia")->SetAsString(settings.fantasia);
+        tblEmpresa.FieldByName("Email")->SetAsString(settings.email);
+        tblEmpresa.FieldByName("Descricao")->SetAsString(settings.descricao);
+        tblEmpresa.Post();
+        fillMissing = settings.preencherSinteticasInexistentes;
+    }
+    tblEmpresa.First();
+    return fillMissing;
+}
+
+}  // namespace orvel::store
