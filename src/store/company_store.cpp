@@ -3,6 +3,7 @@
 #include "store/company_settings.h"
 #include "store/schemas.h"
 #include "store/upgrade.h"
+#include "util/text.h"
 
 namespace orvel::store {
 
@@ -10,6 +11,7 @@ namespace {
 constexpr const char* kChartTable = "PlanoContas";
 constexpr const char* kAnnotationsTable = "Auxiliar";
 constexpr const char* kCompanyListTable = "Empresa";
+constexpr size_t kMaxCompanyCode = 8;
 
 template <class F, class... Args>
 F* Add(DataSet& dataSet, const std::string& label, Args&&... args) {
@@ -190,6 +192,9 @@ bool CompanyStore::FillCompanyList(const std::string& dataFolder, const std::vec
     tblEmpresa.Open();
     bool fillMissing = false;
     for (const std::string& code : codes) {
+        // The list keeps 8 characters of a code: a longer folder name could
+        // not be opened through it, so it is left out rather than cut.
+        if (CharacterCount(code) > kMaxCompanyCode) continue;
         CompanySettings settings = ReadCompanySettings(dataFolder + code, code);
         tblEmpresa.Append();
         tblEmpresa.FieldByName("Codigo")->SetAsString(code);
