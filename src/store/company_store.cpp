@@ -135,13 +135,13 @@ void CompanyStore::SetCompanyFolder(const std::string& folder) {
 }
 
 void CompanyStore::SetAnnotationsShown(bool shown) {
-    if (shown == annotationsShown_) return;
     annotationsShown_ = shown;
-    if (!tblPlano.Active()) return;
-    if (shown) {
+    // Showing the page brings the annotations of the open chart; hiding it
+    // leaves an open table alone until the company closes.
+    if (shown && tblPlano.Active() && !tblAuxiliar.Active()) {
         tblAuxiliar.Open();
-    } else {
-        tblAuxiliar.Close();
+        // The annotation marks read the table just opened.
+        if (tblPlano.State() == DataSetState::Browse) tblPlano.Refresh();
     }
 }
 

@@ -26,9 +26,9 @@ public:
     void SetCompanyFolder(const std::string& folder);
     std::string GetCompanyFolder() const { return conMaster.folder(); }
 
-    // The annotations table is open alongside the chart only while the
-    // annotations page is shown; switching opens or closes it at once when a
-    // chart is open.
+    // The annotations table is opened with the chart only while the
+    // annotations page is shown. Showing the page opens it for the open chart;
+    // hiding it leaves an open table open until the company is closed.
     bool AnnotationsShown() const { return annotationsShown_; }
     void SetAnnotationsShown(bool shown);
 

@@ -226,10 +226,17 @@ TEST(CompanyStore, CalculatedFlagsFollowTheMemosAndTheAnnotations) {
     EXPECT_EQ(store.tblPlanoObservacao->DisplayText(), "Texto");
     EXPECT_EQ(store.tblPlanoPossuiComentarios->DisplayText(), "");
 
-    // Without the annotations page the flag is always false.
+    // Hiding the page keeps the open table until the company closes; a
+    // company opened afterwards leaves it closed, and no account is marked.
     store.SetAnnotationsShown(false);
+    EXPECT_TRUE(store.tblAuxiliar.Active());
+    store.SetCompanyFolder("");
+    store.SetCompanyFolder(company.folder);
     EXPECT_FALSE(store.tblAuxiliar.Active());
     EXPECT_EQ(flags(4), "---");
+    store.SetAnnotationsShown(true);
+    EXPECT_TRUE(store.tblAuxiliar.Active());
+    EXPECT_EQ(flags(4), "--A");
 }
 
 TEST(CompanyStore, FolderChangesAndTheSecondCursor) {
