@@ -427,16 +427,16 @@ std::vector<std::optional<size_t>> TableData::PositionsInOrders(uint32_t slot) {
             continue;
         }
         size_t pos = LowerBound(order, spec, slot);
-        positions.emplace_back(pos < order.slots.size() && order.slots[pos] == slot ? std::optional<size_t>(pos)
+        positions.emplace_back(pos < order.sorted.size() && order.sorted[pos] == slot ? std::optional<size_t>(pos)
                                                                                     : std::nullopt);
     }
     return positions;
 }
 
 size_t TableData::LowerBound(const Order& order, const OrderSpec& spec, uint32_t slot) const {
-    auto it = std::lower_bound(order.slots.begin(), order.slots.end(), slot,
+    auto it = std::lower_bound(order.sorted.begin(), order.sorted.end(), slot,
                                [&](uint32_t a, uint32_t b) { return CompareSlots(spec, a, b) < 0; });
-    return static_cast<size_t>(it - order.slots.begin());
+    return static_cast<size_t>(it - order.sorted.begin());
 }
 
 void TableData::FollowChangeInOrders(uint32_t slot, const std::vector<std::optional<size_t>>& oldPositions) {
@@ -445,7 +445,7 @@ void TableData::FollowChangeInOrders(uint32_t slot, const std::vector<std::optio
         std::optional<size_t> old = i < oldPositions.size() ? oldPositions[i] : std::nullopt;
         ++i;
         if (order.stale) continue;
-        auto& slots = order.slots;
+        auto& slots = order.sorted;
         if (old && Alive(slot)) {
             // A change that leaves the key's place unchanged moves nothing.
             size_t p = *old;
@@ -470,18 +470,18 @@ void TableData::FollowChangeInOrders(uint32_t slot, const std::vector<std::optio
 const std::vector<uint32_t>& TableData::SortedSlots(const OrderSpec& spec) {
     Order& order = orders_[spec];
     order.burst = 0;
-    if (order.stale || order.slots.size() != rowCount_) {
-        order.slots.clear();
-        order.slots.reserve(rowCount_);
+    if (order.stale || order.sorted.size() != rowCount_) {
+        order.sorted.clear();
+        order.sorted.reserve(rowCount_);
         for (uint32_t slot = 0; slot < rowids_.size(); ++slot)
-            if (rowids_[slot] != 0) order.slots.push_back(slot);
+            if (rowids_[slot] != 0) order.sorted.push_back(slot);
         // Rows are often stored in the order of the chart already; otherwise
         // sort by keys made once per row, not per comparison.
         auto less = [&](uint32_t a, uint32_t b) { return CompareSlots(spec, a, b) < 0; };
-        if (!std::is_sorted(order.slots.begin(), order.slots.end(), less)) {
+        if (!std::is_sorted(order.sorted.begin(), order.sorted.end(), less)) {
             std::vector<std::pair<std::string, uint32_t>> keyed;
-            keyed.reserve(order.slots.size());
-            for (uint32_t slot : order.slots) {
+            keyed.reserve(order.sorted.size());
+            for (uint32_t slot : order.sorted) {
                 keyed.emplace_back(std::string(), slot);
                 AppendSortKey(spec, slot, keyed.back().first);
             }
@@ -489,11 +489,11 @@ const std::vector<uint32_t>& TableData::SortedSlots(const OrderSpec& spec) {
                 int c = a.first.compare(b.first);
                 return c != 0 ? c < 0 : RowId(a.second) < RowId(b.second);
             });
-            for (size_t i = 0; i < keyed.size(); ++i) order.slots[i] = keyed[i].second;
+            for (size_t i = 0; i < keyed.size(); ++i) order.sorted[i] = keyed[i].second;
         }
         order.stale = false;
     }
-    return order.slots;
+    return order.sorted;
 }
 
 void TableData::AppendSortKey(const OrderSpec& spec, uint32_t slot, std::string& out) const {

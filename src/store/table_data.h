@@ -119,7 +119,7 @@ private:
         std::vector<std::string> texts;
     };
     struct Order {
-        std::vector<uint32_t> slots;
+        std::vector<uint32_t> sorted;  // not "slots": a Qt keyword macro
         bool stale = false;
         int burst = 0;  // changes applied since the order was last read
     };
