@@ -35,12 +35,19 @@ void Save(const fs::path& file, std::string_view bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+bool IsRestoreTemporary(std::string_view name) {
+    constexpr std::string_view prefix = ".orvel-restore-";
+    if (!name.starts_with(prefix) || name.size() == prefix.size()) return false;
+    return name.substr(prefix.size()).find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 void CheckNothingEscaped(const fs::path& work, std::string_view input) {
     for (const auto& entry : fs::recursive_directory_iterator(Root())) {
         const fs::path& path = entry.path();
         std::string name = path.filename().string();
-        // (unless a member carries that name itself)
-        if (name.starts_with(".orvel-restore-") && input.find(name) == std::string_view::npos) {
+        // The reader's temporary files are ".orvel-restore-" and digits; a
+        // member may carry such a name itself, and then it is in the input.
+        if (IsRestoreTemporary(name) && entry.is_regular_file() && input.find(name) == std::string_view::npos) {
             fprintf(stderr, "temporary file left: %s\n", path.c_str());
             abort();
         }

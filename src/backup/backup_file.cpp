@@ -505,8 +505,10 @@ void TBackupFile::StoreMembers(ArchiveWriter& archive, const std::string& archiv
             archive.WriteInt32(0);
             if (archive.Failed()) SetError(kErrorWriteArchive);
             if (complete || !running_) break;
-            if (volume == kMaxVolume) {
-                SetError(kErrorWriteArchive);  // the record has room for three digits only
+            // The record has room for three digits only, and an archive named
+            // like a volume (copia.002) would be overwritten by its next one.
+            if (volume == kMaxVolume || VolumePath(archivePath, volume + 1) == archivePath) {
+                SetError(kErrorWriteArchive);
                 break;
             }
             ++volume;
@@ -589,6 +591,7 @@ bool TBackupFile::ExtractArchive(const std::string& archivePath, const std::stri
 void TBackupFile::RestoreMembers(ArchiveReader& archive, const std::string& destination) {
     std::unique_ptr<PendingOutput> pending;
     bool inMember = false;
+    int volume = 1;
     auto finishPending = [&] {
         if (!pending) return;
         if (pending->Finish(*this)) {
@@ -609,12 +612,14 @@ void TBackupFile::RestoreMembers(ArchiveReader& archive, const std::string& dest
         std::string name = archive.ReadBytes(nameLength);
 
         if (name.compare(0, 9, kVolumeRecordPrefix) == 0) {
-            // The interrupted member goes on in the next volume.
+            // The interrupted member goes on in the next volume; any other
+            // number (this volume again, an earlier one) could loop forever.
             if (!inMember || name.size() != kVolumeRecordLength ||
-                !std::all_of(name.begin() + 9, name.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+                !std::all_of(name.begin() + 9, name.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+                std::stoi(name.substr(9)) != volume + 1) {
                 ThrowDamaged();
             }
-            int volume = std::stoi(name.substr(9));
+            ++volume;
             std::string nextPath = VolumePath(archive.Path(), volume);
             archive.Close();
             std::error_code ec;
@@ -668,7 +673,9 @@ void TBackupFile::ReadSegment(ArchiveReader& archive, PendingOutput* output) {
     if (std::memcmp(marker, kSegmentMarker, 4) != 0) throw Error(kInvalidFileTypeMessage);
 
     std::vector<unsigned char> input(kBlockSize);
-    std::vector<unsigned char> inflated(kBlockSize);
+    // One byte more than a block may hold, to tell a block that inflates to
+    // too much from a stream that is merely cut short.
+    std::vector<unsigned char> inflated(kBlockSize + 1);
     z_stream stream{};
     if (output && inflateInit(&stream) != Z_OK) {
         SetError(kErrorCompression);
@@ -700,17 +707,15 @@ void TBackupFile::ReadSegment(ArchiveReader& archive, PendingOutput* output) {
             stream.next_in = input.data();
             stream.avail_in = static_cast<uInt>(size);
             stream.next_out = inflated.data();
-            stream.avail_out = kBlockSize;
+            stream.avail_out = static_cast<uInt>(inflated.size());
             int result = inflate(&stream, Z_FINISH);
-            if (result != Z_STREAM_END && stream.avail_out == 0 && stream.avail_in > 0) {
-                ThrowDamaged();  // more than a block's worth of data
-            }
+            produced = inflated.size() - stream.avail_out;
+            if (produced > static_cast<size_t>(kBlockSize)) ThrowDamaged();  // more than a block's worth of data
             if (result != Z_STREAM_END || stream.avail_in != 0) {
                 SetError(kErrorCompression);
                 return;
             }
             bytes = inflated.data();
-            produced = kBlockSize - stream.avail_out;
         }
         if (!output->Write(bytes, produced)) {
             SetError(kErrorReadFile);

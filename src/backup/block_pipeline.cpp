@@ -34,10 +34,20 @@ void BlockCompressor::Compress(Block& block) {
     }
 }
 
+namespace {
+
+// 0 means one per processor; anything below 1 compresses on the calling thread.
+int EffectiveThreads(int threads) {
+    if (threads == 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    return std::max(1, threads);
+}
+
+}  // namespace
+
 BlockPipeline::BlockPipeline(std::vector<std::string> paths, int level, int threads)
-    : paths_(std::move(paths)), inlineCompressor_(threads == 1 ? level : Z_DEFAULT_COMPRESSION), level_(level) {
-    if (threads == 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    if (threads <= 1) {
+    : paths_(std::move(paths)), inlineCompressor_(level), level_(level) {
+    threads = EffectiveThreads(threads);
+    if (threads == 1) {
         window_ = 1;
         return;
     }

@@ -112,6 +112,7 @@ TEST_F(BackupFileTest, ThreadedWriterMakesTheSameArchiveByteForByte) {
         EXPECT_EQ(write(2, maxSize), single);
         EXPECT_EQ(write(3, maxSize), single);
         EXPECT_EQ(write(0, maxSize), single);
+        EXPECT_EQ(write(-1, maxSize), single);  // below 1: on the calling thread, at the same level
     }
 }
 
@@ -423,6 +424,15 @@ TEST_F(BackupFileTest, ErrorsAreReportedOnceWithTheirMessages) {
         EventLog events(backup);
         EXPECT_FALSE(backup.WriteArchive({pattern}, (temp / "nao/existe.bck").string()));
         EXPECT_EQ(events.errors, std::vector<std::string>{"error 4 Erro ao gravar no pacote"});
+    }
+    {
+        SCOPED_TRACE("archive named like its next volume");
+        TBackupFile backup;
+        backup.SetMaxSize(100);
+        EventLog events(backup);
+        EXPECT_FALSE(backup.WriteArchive({pattern}, (temp / "copia.002").string()));
+        EXPECT_EQ(events.errors, std::vector<std::string>{"error 4 Erro ao gravar no pacote"});
+        EXPECT_TRUE(events.disks.empty());
     }
     {
         SCOPED_TRACE("no temporary folder for the list");

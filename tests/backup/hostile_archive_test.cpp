@@ -132,6 +132,13 @@ TEST_F(HostileArchiveTest, DamagedArchivesStopWithAClearErrorAndKeepFinishedFile
         {"most negative length", bytes([&](auto& b) { member(b); b.Int(INT_MIN); }), kDamaged, 0},
         {"block inflating past 16384", bytes([&](auto& b) { member(b); b.CompressedBlock(big).SegmentEnd().End(); }),
          kDamaged, 0},
+        {"block inflating past 16384 without its checksum",
+         bytes([&](auto& b) {
+             member(b);
+             std::string stream = Deflate(std::string(16385, 'z'));
+             b.Text(stream.substr(0, stream.size() - 4)).SegmentEnd().End();
+         }),
+         kDamaged, 0},
         {"compressed block of garbage",
          bytes([&](auto& b) { member(b); b.Int(100).Raw(RandomBytes(100)).SegmentEnd().End(); }), "",
          TBackupFile::kErrorCompression},
@@ -160,6 +167,12 @@ TEST_F(HostileArchiveTest, DamagedArchivesStopWithAClearErrorAndKeepFinishedFile
          kDamaged, 0},
         {"volume record with a bad number",
          bytes([](auto& b) { b.Member("c:\\dados\\b.dat").Marker().SegmentEnd().Text("NEXT:DISK/.."); }), kDamaged,
+         0},
+        {"volume record naming the first volume again",
+         bytes([](auto& b) { b.Member("c:\\dados\\b.dat").Marker().SegmentEnd().Text("NEXT:DISK001"); }), kDamaged,
+         0},
+        {"volume record skipping a volume",
+         bytes([](auto& b) { b.Member("c:\\dados\\b.dat").Marker().SegmentEnd().Text("NEXT:DISK003"); }), kDamaged,
          0},
         {"volume record of the wrong length",
          bytes([](auto& b) { b.Member("c:\\dados\\b.dat").Marker().SegmentEnd().Text("NEXT:DISK0002"); }), kDamaged,
@@ -190,6 +203,18 @@ TEST_F(HostileArchiveTest, DamagedArchivesStopWithAClearErrorAndKeepFinishedFile
         std::erase(written, "um/dois/destino/a.dat");
         EXPECT_EQ(written, std::vector<std::string>{"um/dois/destino/b.dat"}) << "no temporary file is left";
     }
+}
+
+TEST_F(HostileArchiveTest, AVolumeThatNamesItselfAsTheNextIsDamagedNotALoop) {
+    ArchiveBuilder first = StartWithGoodMember();
+    first.Member("c:\\dados\\b.dat").Marker().StoredBlock("b").SegmentEnd().Text("NEXT:DISK002");
+    ArchiveBuilder second;
+    second.Marker().StoredBlock("b").SegmentEnd().Text("NEXT:DISK002");
+    second.Save(temp / "arquivo.002");
+    Outcome outcome = Restore(first, false);
+    EXPECT_EQ(outcome.exception, kDamaged);
+    EXPECT_EQ(ReadFileBytes(destination / "a.dat"), "primeiro");
+    EXPECT_EQ(ReadFileBytes(destination / "b.dat"), "original");
 }
 
 TEST_F(HostileArchiveTest, UnreadableHeadersAreDamagedArchives) {

@@ -38,9 +38,25 @@ echo "mudado" > "$work/restaurado/vazio.dat"
 "$tool" restore --mode all "$work/copia.bck" "$work/restaurado" || fail "restore all"
 [ ! -s "$work/restaurado/vazio.dat" ] || fail "all kept a file"
 
+# Every level and every mode by its name.
+for level in fastest none default max; do
+  "$tool" backup --level "$level" "$work/n.bck" "$company/PlanoContas.DAT" || fail "backup --level $level"
+  "$tool" restore "$work/n.bck" "$work/nivel-$level" || fail "restore after --level $level"
+  cmp "$company/PlanoContas.DAT" "$work/nivel-$level/planocontas.dat" || fail "--level $level round trip"
+done
+for mode in all no-overwrite newer existing existing-newer; do
+  "$tool" restore --mode "$mode" "$work/n.bck" "$work/restaurado" || fail "restore --mode $mode"
+done
+
 # Recursive pattern, title, level and --full-path.
 "$tool" backup --level fastest --no-file-list --title "Cópia" "$work/sub.bck" "$company/*.txt /s" || fail "backup /s"
 "$tool" restore --full-path "$work/sub.bck" "$work/completo" || fail "restore --full-path"
+# The title (the archive's file name unless given) and the file list (on unless refused).
+title_of() { tail -c +5 "$1" | head -c "$(od -An -tu4 -N4 "$1" | tr -d ' ')"; }
+[ "$(title_of "$work/copia.bck")" = "copia.bck" ] || fail "default title: $(title_of "$work/copia.bck")"
+[ "$(title_of "$work/sub.bck")" = "Cópia" ] || fail "--title: $(title_of "$work/sub.bck")"
+grep -qa "FILE:LIST" "$work/copia.bck" || fail "no file list by default"
+! grep -qa "FILE:LIST" "$work/sub.bck" || fail "--no-file-list still wrote the list"
 lower=$(echo "$company/Sub/interno.txt" | tr 'A-Z' 'a-z')
 cmp "$company/Sub/interno.txt" "$work/completo$lower" || fail "full path restore"
 
