@@ -1,17 +1,18 @@
-// Program entry. Until the main window lands this shows the program's name
-// and version text.
+// Program entry: the application object (which hands every uncaught error to
+// the application's handler), the main window, whose start-up chooses and
+// opens a company, and the message loop.
 #include <QApplication>
-#include <QLabel>
+#include <QStringList>
 
-#include "util/version.h"
+#include "app/app_exception.h"
+#include "app/form_principal.h"
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    orvel::app::OrvelApplication app(argc, argv);
     QApplication::setApplicationName("Orvel");
-    QLabel label(QString::fromUtf8("Orvel VURAREZEV (versão %1)").arg(QString::fromStdString(orvel::GetVersionText(""))));
-    label.setMinimumSize(480, 120);
-    label.setAlignment(Qt::AlignCenter);
-    label.setWindowTitle("Orvel");
-    label.show();
+    orvel::app::TFormPrincipal window;
+    // The first parameter, when given, is the company to open.
+    if (!window.Start(QApplication::arguments().value(1))) return 0;
+    window.show();
     return app.exec();
 }

@@ -1,0 +1,81 @@
+#include "shell_fixture.h"
+
+#include <filesystem>
+
+#include "store/company_settings.h"
+#include "store/database.h"
+#include "store/dataset.h"
+#include "store/schemas.h"
+#include "store/table_file.h"
+#include "util/inifile.h"
+
+namespace orvel::testing {
+
+ShellFixture::ShellFixture() : iniFile((folder / "Orvel.ini").string()) {
+    qputenv("ORVEL_INI", QByteArray::fromStdString(iniFile));
+    WriteIni("Iniciar", "DiretorioBase", folder.str());
+    std::filesystem::create_directories(folder / "Dados");
+}
+
+ShellFixture::~ShellFixture() { qunsetenv("ORVEL_INI"); }
+
+std::vector<std::pair<std::string, std::string>> ShellFixture::DefaultAccounts() {
+    return {{"1", "ATIVO"}, {"11", "ATIVO CIRCULANTE"}, {"111", "DISPONÍVEL"}, {"2", "PASSIVO"}, {"21", "CIRCULANTE"}};
+}
+
+std::string ShellFixture::AddCompany(const std::string& code, const std::string& fantasia,
+                                     const std::vector<std::pair<std::string, std::string>>& accounts) {
+    using namespace store;
+    const std::string companyFolder = (folder / "Dados" / code).string();
+    std::filesystem::create_directories(companyFolder);
+    CreateTableFile(ResolveTablePath(companyFolder, "PlanoContas"), PlanoContasSchema(), kChartVersion42,
+                    kLanguagePortugueseBrazil);
+    Database database("Fixture");
+    database.SetFolder(companyFolder);
+    {
+        DataSet chart;
+        chart.SetDatabase(&database);
+        chart.SetTableName("PlanoContas");
+        chart.Open();
+        int codigo = 0;
+        for (const auto& [classification, name] : accounts) {
+            chart.Append();
+            chart.FieldByName("Codigo")->SetAsInteger(++codigo * 10);
+            chart.FieldByName("Classificacao")->SetAsString(classification);
+            chart.FieldByName("Nome")->SetAsString(name);
+            chart.FieldByName("Nivel")->SetAsInteger(static_cast<int64_t>(classification.size()));
+            chart.FieldByName("Natureza")->SetAsString(classification[0] == '2' ? "C" : "D");
+            chart.FieldByName("Tipo")->SetAsInteger(0);
+            chart.FieldByName("Status")->SetAsInteger(0);
+            chart.Post();
+        }
+    }
+    database.Disconnect();
+    IniFile settings(CompanySettingsFile(companyFolder));
+    settings.WriteString("Empresa", "Fantasia", fantasia);
+    settings.WriteString("Plano", "EmptyMask", kDefaultEmptyMask);
+    settings.WriteString("Plano", "EmptyMaskAnterior", kDefaultEmptyMask);
+    return companyFolder;
+}
+
+void ShellFixture::AddBrokenCompany(const std::string& code) {
+    const auto companyFolder = folder / "Dados" / code;
+    std::filesystem::create_directories(companyFolder);
+    WriteTextFile(companyFolder / "PlanoContas.DAT", "not a table at all, just some text that is no database");
+}
+
+void ShellFixture::WriteIni(const std::string& section, const std::string& key, const std::string& value) {
+    IniFile(iniFile).WriteString(section, key, value);
+}
+
+std::string ShellFixture::ReadIni(const std::string& section, const std::string& key) const {
+    return IniFile(iniFile).ReadString(section, key, "");
+}
+
+std::unique_ptr<app::TFormPrincipal> ShellFixture::NewWindow() const {
+    app::TFormPrincipal::Options options;
+    options.installUserInterface = false;
+    return std::make_unique<app::TFormPrincipal>(options);
+}
+
+}  // namespace orvel::testing
