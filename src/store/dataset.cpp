@@ -569,13 +569,13 @@ void DataSet::Post() {
     if (!Editing()) return;
     for (auto* link : std::vector<DataLink*>(links_)) link->UpdateData();
     if (BeforePost) BeforePost(*this);
-    for (auto* field : fieldList_) {
-        if (field->Calculated() || !field->Required() || field->ReadOnly()) continue;
-        if (IsNull(editValues_[static_cast<size_t>(field->tableField_)]))
-            throw Error(Format("Field '%s' must have a value", field->DisplayName()));
-    }
     uint32_t slot;
-    {
+    try {
+        for (auto* field : fieldList_) {
+            if (field->Calculated() || !field->Required() || field->ReadOnly()) continue;
+            if (IsNull(editValues_[static_cast<size_t>(field->tableField_)]))
+                throw Error(Format("Field '%s' must have a value", field->DisplayName()));
+        }
         Flag writing(writing_);
         if (state_ == DataSetState::Insert) {
             std::vector<bool> present(editValues_.size(), false);
@@ -587,6 +587,9 @@ void DataSet::Post() {
             if (std::find(editModified_.begin(), editModified_.end(), true) != editModified_.end())
                 table_->Update(slot, editValues_, editModified_);
         }
+    } catch (...) {
+        if (OnPostError) OnPostError(*this);
+        throw;
     }
     editValues_.clear();
     modified_ = false;

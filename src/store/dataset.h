@@ -208,6 +208,10 @@ public:
     Event BeforeInsert, AfterInsert, OnNewRecord;
     Event BeforeEdit, AfterEdit;
     Event BeforePost, AfterPost;
+    // The write of a post failed after BeforePost ran (a missing required
+    // value, a key violation, a file error); the error passes on afterwards.
+    // Lets BeforePost work that must land with the record be undone.
+    Event OnPostError;
     Event BeforeCancel, AfterCancel;
     Event BeforeDelete, AfterDelete;
     Event BeforeScroll, AfterScroll;

@@ -141,6 +141,34 @@ TEST(Engine, EventsRunInTheClassicOrder) {
                                              "AfterScroll", "BeforeDelete", "BeforeScroll", "AfterDelete", "AfterScroll"}));
 }
 
+TEST(Engine, PostErrorEventRunsWhenTheWriteFailsAfterBeforePost) {
+    EngineFixture fx(kChart);
+    auto table = fx.OpenAccounts();
+    std::vector<std::string> log;
+    table->BeforePost = [&](DataSet&) { log.push_back("BeforePost"); };
+    table->OnPostError = [&](DataSet&) { log.push_back("OnPostError"); };
+    table->AfterPost = [&](DataSet&) { log.push_back("AfterPost"); };
+    table->Append();
+    table->FieldByName("Codigo")->SetAsInteger(16);  // taken
+    table->FieldByName("Classificacao")->SetAsString("9");
+    EXPECT_THROW(table->Post(), orvel::Error);
+    table->FieldByName("Classificacao")->Clear();
+    EXPECT_THROW(table->Post(), orvel::Error);
+    EXPECT_EQ(log, (std::vector<std::string>{"BeforePost", "OnPostError", "BeforePost", "OnPostError"}));
+    EXPECT_EQ(table->State(), DataSetState::Insert);
+    table->FieldByName("Codigo")->SetAsInteger(99);
+    table->FieldByName("Classificacao")->SetAsString("9");
+    table->Post();
+    EXPECT_EQ(log.back(), "AfterPost");
+
+    // A refusal in BeforePost itself is BeforePost's own business.
+    log.clear();
+    table->BeforePost = [&](DataSet&) { throw orvel::Error("recusado"); };
+    table->Edit();
+    EXPECT_THROW(table->Post(), orvel::Error);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST(Engine, PostedRecordIsCurrentInItsPlaceAndDefaultsApply) {
     EngineFixture fx(kChart);
     auto table = fx.OpenAccounts();
