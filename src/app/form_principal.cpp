@@ -14,7 +14,6 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
-#include <QTableView>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QToolButton>
@@ -531,15 +530,11 @@ void TFormPrincipal::CreateCentralArea() {
     setCentralWidget(central);
 }
 
-// The chart grid; the browse layer's grid takes this place.
 void TFormPrincipal::CreateChartGrid() {
-    grdPlano = new QTableView(pnlGrid);
+    grdPlano = new browse::ChartGrid(pnlGrid);
     grdPlano->setObjectName("grdPlano");
-    grdPlano->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grdPlano->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdPlano->setSelectionMode(QAbstractItemView::SingleSelection);
-    grdPlano->setTabKeyNavigation(false);
-    grdPlano->setWordWrap(false);
+    grdPlano->SetDataSource(&dtsPlano);
+    grdPlano->chartModel()->SetCurrentClassification(&CurrentClassification);
 }
 
 void TFormPrincipal::CreateRecordPages() {
@@ -601,14 +596,21 @@ bool TFormPrincipal::Start(const QString& commandLineCode) {
 
     std::vector<std::string> codes;
     ListSubfolders(store::DataFolder(baseFolder_), codes);
+    const char* const nothingToShow = "Não há arquivos disponíveis para exibição!";
     if (codes.empty()) {
-        ShowWarning("Não há arquivos disponíveis para exibição!");
+        ShowWarning(nothingToShow);
         return false;
     }
     try {
         mnuPreencherSinteticasInexistentes->setChecked(store.FillCompanyList(store::DataFolder(baseFolder_), codes));
     } catch (const std::exception&) {
         ShowWarning("Erro na inicialização do sistema!");
+        return false;
+    }
+    // Folders whose names cannot be company codes are not listed: with only
+    // those there is nothing to open either.
+    if (store.tblEmpresa.IsEmpty()) {
+        ShowWarning(nothingToShow);
         return false;
     }
     store.tblEmpresa.First();

@@ -6,6 +6,7 @@
 
 #include "accounts/account_structure.h"
 #include "app/settings.h"
+#include "browse/chart_grid.h"
 #include "browse/dataset_action.h"
 #include "store/company_store.h"
 #include "store/dataset.h"
@@ -20,7 +21,6 @@ class QPlainTextEdit;
 class QSplitter;
 class QStatusBar;
 class QTabWidget;
-class QTableView;
 class QToolBar;
 class QToolButton;
 class QFrame;
@@ -128,7 +128,7 @@ public:
     QStatusBar* stbTop;
     ClampedProgressBar* pgbTop;
     QFrame* pnlGrid;
-    QTableView* grdPlano;
+    browse::ChartGrid* grdPlano;
     QPlainTextEdit* mmoSinteticas;
     QSplitter* Splitter1;
     QTabWidget* pgcBottom;

@@ -51,35 +51,25 @@ QColor DecodeColour(int value) {
 
 int EncodeColour(const QColor& colour) { return colour.red() | colour.green() << 8 | colour.blue() << 16; }
 
-QColor DisplaySettings::TypeFont(int tipo) const {
-    if (tipo < 0 || tipo >= static_cast<int>(typeFont.size())) return typeFont[0];
-    return typeFont[static_cast<size_t>(tipo)];
-}
-
 DisplaySettings ReadDisplaySettings(const std::string& iniFile) {
     const IniFile ini(iniFile);
     DisplaySettings settings;
     settings.yearWindow = ini.ReadInteger("Iniciar", "JanelaSéculo", 50);
     settings.syntheticFont = ReadColour(ini, "ContaTítulo", kSystemWindowText);
     settings.analyticFont = ReadColour(ini, "ContaAnalítica", EncodeColour(QColor(0, 0, 255)));
-    settings.tabMarkBackground = ReadColour(ini, "GuiaComComentarioFundo", kSystemButtonFace);
-    settings.tabMarkFont = ReadColour(ini, "GuiaComComentarioFonte", EncodeColour(QColor(255, 0, 0)));
-    struct TypeColour {
-        const char* key;
-        QColor colour;
-    };
-    const TypeColour types[] = {
-        {"Normal", QColor(128, 0, 0)},   {"ANS", QColor(0, 0, 0)},         {"ANS_Ampliado", QColor(0, 128, 0)},
-        {"UnBR", QColor(128, 0, 128)},   {"Dozazezez", QColor(0, 0, 255)}, {"Sugestao", QColor(255, 0, 0)},
-    };
-    for (size_t tipo = 0; tipo < settings.typeFont.size(); ++tipo)
-        settings.typeFont[tipo] = ReadColour(ini, types[tipo].key, EncodeColour(types[tipo].colour));
+    settings.chart.markedTabBackground = ReadColour(ini, "GuiaComComentarioFundo", kSystemButtonFace);
+    settings.chart.markedTabFont = ReadColour(ini, "GuiaComComentarioFonte", EncodeColour(QColor(255, 0, 0)));
+    // The defaults are the chart painting's own.
+    const char* const typeKeys[] = {"Normal", "ANS", "ANS_Ampliado", "UnBR", "Dozazezez", "Sugestao"};
+    for (size_t tipo = 0; tipo < settings.chart.tipo.size(); ++tipo)
+        settings.chart.tipo[tipo] = ReadColour(ini, typeKeys[tipo], EncodeColour(settings.chart.tipo[tipo]));
     return settings;
 }
 
 void LoadDisplaySettings(TFormPrincipal& form) {
     form.Settings = ReadDisplaySettings(store::OrvelIniFile());
     SetTwoDigitYearWindow(form.Settings.yearWindow);
+    form.grdPlano->chartModel()->SetColours(form.Settings.chart);
 }
 
 std::string GetCompanySettingsFile(const TFormPrincipal& form, const std::string& code) {

@@ -1,7 +1,8 @@
 #pragma once
 #include <QColor>
-#include <array>
 #include <string>
+
+#include "browse/chart_grid.h"
 
 class QWidget;
 
@@ -17,16 +18,10 @@ struct DisplaySettings {
     // in the grid of the import from another company.
     QColor syntheticFont;
     QColor analyticFont;
-    // [Cores] GuiaComComentarioFundo and GuiaComComentarioFonte: page tabs
-    // whose comment is filled.
-    QColor tabMarkBackground;
-    QColor tabMarkFont;
-    // [Cores] Normal, ANS, ANS_Ampliado, UnBR, Dozazezez, Sugestao: the grid's
-    // font colour by Tipo 0 to 5.
-    std::array<QColor, 6> typeFont;
-
-    // The font colour of a Tipo; values outside 0 to 5 use the Tipo 0 colour.
-    QColor TypeFont(int tipo) const;
+    // [Cores] Normal, ANS, ANS_Ampliado, UnBR, Dozazezez, Sugestao (the grid's
+    // font by Tipo) and GuiaComComentarioFundo, GuiaComComentarioFonte (page
+    // tabs whose comment is filled).
+    browse::ChartColours chart;
 };
 
 // A colour as the settings store it: a signed 32-bit integer whose low byte
