@@ -233,13 +233,16 @@ void DBEdit::Load(store::Field* field) {
         editMask_ = mask;
         setInputMask(QtInputMask(mask));
     }
-    if (!field) {
-        clear();
-    } else if (hasFocus() && link_.CanModify()) {
-        setText(QString::fromStdString(field->Text()));
-    } else {
-        setText(QString::fromStdString(editMask_.empty() ? field->DisplayText() : field->Text()));
+    QString shown;
+    if (field) {
+        const bool editText = !editMask_.empty() || (hasFocus() && link_.CanModify());
+        shown = QString::fromStdString(editText ? field->Text() : field->DisplayText());
     }
+    // The same text again keeps the caret and the selection (the automatic
+    // edit reloads the field just before the typed key lands).
+    const bool same = editMask_.empty() ? text() == shown
+                                        : QString::fromStdString(UnmaskedText(editMask_, displayText())) == shown;
+    if (!same) setText(shown);
     setModified(false);
     loading_ = false;
 }

@@ -1,0 +1,89 @@
+#include "browse_fixture.h"
+
+#include <filesystem>
+
+#include "store/schemas.h"
+#include "store/table_file.h"
+#include "util/errors.h"
+
+namespace orvel::testing {
+
+std::vector<ChartAccount> SampleChart() {
+    return {
+        {1, "3", "Receitas", 1, false, 1},
+        {2, "31", "Operacionais", 2, false, 1},
+        {3, "311", "Contraprestações", 3},
+        {4, "3112", "Planos coletivos", 4, false, 2},
+        {5, "311205", "Empresariais", 5, true},
+        {6, "311206", "Adesão", 5, true, 3, 1},
+        {7, "312", "Zeladoria", 3, false, 4, 0, {{"Funcao", "Função da zeladoria"}}},
+        {8, "32", "Financeiras", 2, false, 5, 1, {{"Observacao", "Observação"}}},
+        {9, "321", "Juros", 3, true, 0, 0, {{"Funcao2", "Comentário"}}},
+        {10, "4", "Despesas", 1},
+        {11, "41", "Assistenciais", 2, false, 0, 0, {{"Funcao3", "Vurarezev"}}},
+    };
+}
+
+BrowseCompany::BrowseCompany(const std::vector<ChartAccount>& accounts, const std::string& mask,
+                             const std::vector<int>& annotated) {
+    const std::string folder = (base.path() / "Dados" / "EMP").string() + "/";
+    std::filesystem::create_directories(folder);
+    WriteTextFile(folder + "Configuracoes.ini", "[Plano]\nEmptyMask=" + mask + "\nEmptyMaskAnterior=" + mask + "\n");
+    store::CreateTableFile(folder + "PlanoContas.DAT", store::PlanoContasSchema(), store::kChartVersion42,
+                           store::kLanguagePortugueseBrazil);
+    {
+        store::Database database("Writer");
+        database.SetFolder(folder);
+        store::DataSet chart;
+        chart.SetDatabase(&database);
+        chart.SetTableName("PlanoContas");
+        chart.Open();
+        for (const ChartAccount& a : accounts) {
+            chart.Append();
+            chart.FieldByName("Codigo")->SetAsInteger(a.codigo);
+            chart.FieldByName("Classificacao")->SetAsString(a.classificacao);
+            chart.FieldByName("Nome")->SetAsString(a.nome);
+            chart.FieldByName("Nivel")->SetAsInteger(a.nivel);
+            chart.FieldByName("Analitica")->SetAsBoolean(a.analitica);
+            chart.FieldByName("Natureza")->SetAsString("D");
+            chart.FieldByName("Tipo")->SetAsInteger(a.tipo);
+            chart.FieldByName("Status")->SetAsInteger(a.status);
+            for (const auto& [field, text] : a.memos) chart.FieldByName(field)->SetAsString(text);
+            chart.Post();
+        }
+    }
+    store.SetCompanyFolder(folder);
+    store.SetClassificationMask(mask);
+    store.SetPreviousClassificationMask(mask);
+    current.SetEmptyMask(mask);
+    branch.SetEmptyMask(mask);
+    maxLevel = current.Structure().Count();
+    for (int codigo : annotated) {
+        store.tblAuxiliar.Append();
+        store.tblAuxiliar.FieldByName("Codigo")->SetAsInteger(codigo);
+        store.tblAuxiliar.FieldByName("Anotacao")->SetAsString("Minha anotação");
+        store.tblAuxiliar.Post();
+    }
+    store.tblPlano.First();
+}
+
+BrowseCompany::~BrowseCompany() { store.SetCompanyFolder(""); }
+
+void BrowseCompany::Select(const std::string& classificacao) {
+    if (!store.tblPlano.Locate("Classificacao", store::Value{classificacao}))
+        throw Error("no account " + classificacao);
+}
+
+std::string BrowseCompany::Selected() { return store.tblPlanoClassificacao->AsString(); }
+
+std::vector<std::string> BrowseCompany::Shown() {
+    std::vector<std::string> shown;
+    store::DataSet& chart = store.tblPlano;
+    for (int p = 0; p < chart.RecordCount(); ++p) {
+        store::DataSet::RowScope row(chart, p);
+        shown.push_back(store.tblPlanoClassificacao->AsString());
+    }
+    return shown;
+}
+
+}  // namespace orvel::testing

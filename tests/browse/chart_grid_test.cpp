@@ -1,0 +1,292 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <map>
+
+#include "browse/chart_grid.h"
+#include "browse_fixture.h"
+
+using namespace orvel;
+using namespace orvel::browse;
+using orvel::testing::BrowseCompany;
+
+namespace {
+
+struct GridHarness {
+    BrowseCompany company;
+    ChartGrid grid;
+    GridHarness() {
+        grid.resize(600, 400);
+        grid.SetDataSource(&company.dtsPlano);
+        grid.chartModel()->SetCurrentClassification(&company.current);
+        // The after-scroll sequence keeps the current classification.
+        company.store.tblPlano.AfterScroll = [this](store::DataSet&) {
+            company.current.SetValue(company.store.tblPlanoClassificacao->PlainValue());
+        };
+    }
+    ChartGridModel& model() { return *grid.chartModel(); }
+    int RowOf(const QString& masked) {
+        for (int row = 0; row < model().rowCount(); ++row)
+            if (model().index(row, 0).data().toString() == masked) return row;
+        return -1;
+    }
+    QVariant Data(const QString& masked, int column, int role) { return model().index(RowOf(masked), column).data(role); }
+};
+
+}  // namespace
+
+TEST(ChartGrid, ModelPassesTheItemModelTester) {
+    GridHarness h;
+    QAbstractItemModelTester tester(&h.model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    h.company.Select("321");
+    h.company.store.tblPlano.SetFilter("Status<>1");
+    h.company.store.tblPlano.SetFiltered(true);
+    EXPECT_EQ(h.model().rowCount(), 9);
+}
+
+TEST(ChartGrid, FourColumnsWithTitlesWidthsAndTitleStyles) {
+    GridHarness h;
+    const QStringList titles{"Classificação", "An", "Co", "Nome"};
+    const int widths[] = {179, 16, 16, 253};
+    const bool bold[] = {true, false, false, false};
+    const bool underlined[] = {true, false, false, true};
+    ASSERT_EQ(h.model().columnCount(), 4);
+    for (int c = 0; c < 4; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(h.model().headerData(c, Qt::Horizontal).toString(), titles[c]);
+        EXPECT_EQ(h.grid.columnWidth(c), widths[c]);
+        const QFont font = h.model().headerData(c, Qt::Horizontal, Qt::FontRole).value<QFont>();
+        EXPECT_EQ(font.bold(), bold[c]);
+        EXPECT_EQ(font.underline(), underlined[c]);
+    }
+}
+
+TEST(ChartGrid, CellsShowTheMaskedClassificationTheAnalyticFlagAndTheName) {
+    GridHarness h;
+    EXPECT_EQ(h.model().rowCount(), 11);
+    const int row = h.RowOf("3.1.1.2.05");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(h.model().index(row, 1).data().toString(), "S");
+    EXPECT_EQ(h.model().index(row, 2).data().toString(), "");
+    EXPECT_EQ(h.model().index(row, 3).data().toString(), "Empresariais");
+    EXPECT_EQ(h.Data("3", 1, Qt::DisplayRole).toString(), "N");
+}
+
+TEST(ChartGrid, SelectingALevel5AccountShadesItsFourSyntheticsOnly) {
+    GridHarness h;
+    h.company.Select("311205");
+    std::vector<QString> shaded;
+    for (int row = 0; row < h.model().rowCount(); ++row) {
+        for (int c = 0; c < 4; ++c) {
+            const bool ancestor = h.model().index(row, c).data(AncestorRole).toBool();
+            EXPECT_EQ(ancestor, h.model().index(row, 0).data(AncestorRole).toBool());
+            if (c == 0 && ancestor) {
+                shaded.push_back(h.model().index(row, 0).data().toString());
+                EXPECT_EQ(h.model().index(row, c).data(Qt::BackgroundRole).value<QColor>(), QColor(240, 240, 240));
+            }
+        }
+    }
+    EXPECT_EQ(shaded, (std::vector<QString>{"3", "3.1", "3.1.1", "3.1.1.2"}));
+    EXPECT_FALSE(h.Data("3.1.1.2.05", 0, Qt::BackgroundRole).isValid());
+
+    h.company.Select("4");
+    for (int row = 0; row < h.model().rowCount(); ++row) EXPECT_FALSE(h.model().index(row, 0).data(AncestorRole).toBool());
+}
+
+TEST(ChartGrid, NamesAreIndentedEightPixelsPerLevelBelowTheFirst) {
+    GridHarness h;
+    const std::map<QString, int> indent{{"3", 0}, {"3.1", 8}, {"3.1.1", 16}, {"3.1.1.2.05", 32}};
+    for (const auto& [masked, pixels] : indent) {
+        SCOPED_TRACE(masked.toStdString());
+        EXPECT_EQ(h.Data(masked, ChartGridModel::kColNome, IndentRole).toInt(), pixels);
+        EXPECT_EQ(h.Data(masked, ChartGridModel::kColClassificacao, IndentRole).toInt(), 0);
+    }
+}
+
+TEST(ChartGrid, FontColourByTipoAndGreyForHiddenAccounts) {
+    GridHarness h;
+    const std::map<QString, QColor> colours{
+        {"3.1.1", QColor(128, 0, 0)},         // Tipo 0
+        {"3", QColor(0, 0, 0)},               // Tipo 1
+        {"3.1.1.2", QColor(0, 128, 0)},       // Tipo 2
+        {"3.1.1.2.06", QColor(128, 128, 128)},  // Tipo 3, hidden
+        {"3.1.2", QColor(0, 0, 255)},         // Tipo 4
+        {"3.2", QColor(128, 128, 128)},       // Tipo 5, hidden
+    };
+    for (const auto& [masked, colour] : colours) {
+        SCOPED_TRACE(masked.toStdString());
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(h.Data(masked, c, Qt::ForegroundRole).value<QColor>(), colour);
+    }
+    ChartColours custom;
+    custom.tipo[4] = QColor(1, 2, 3);
+    h.model().SetColours(custom);
+    EXPECT_EQ(h.Data("3.1.2", 3, Qt::ForegroundRole).value<QColor>(), QColor(1, 2, 3));
+}
+
+TEST(ChartGrid, IconsForTheAnalyticFlagAndTheComments) {
+    GridHarness h;
+    struct Case {
+        QString account;
+        int analytic;
+        int comments;
+    };
+    const Case cases[] = {
+        {"3", kIconSynthetic, -1},              // nothing filled
+        {"3.1.1.2.05", kIconAnalytic, -1},
+        {"3.1.2", kIconSynthetic, kIconInstructions},  // Funcao only
+        {"3.2", kIconSynthetic, kIconComments},        // Observacao only
+        {"3.2.1", kIconAnalytic, kIconAnnotation},     // Funcao2 and an annotation
+        {"4.1", kIconSynthetic, kIconInstructions},    // Funcao3 only
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.account.toStdString());
+        EXPECT_EQ(h.Data(c.account, 1, IconRole).toInt(), c.analytic);
+        EXPECT_EQ(h.Data(c.account, 2, IconRole).toInt(), c.comments);
+        EXPECT_EQ(h.Data(c.account, 0, IconRole).toInt(), -1);
+        EXPECT_EQ(h.Data(c.account, 3, IconRole).toInt(), -1);
+    }
+}
+
+TEST(ChartGrid, IconsAreSixteenPixelPicturesThatDiffer) {
+    ASSERT_EQ(imlPlano().size(), 5u);
+    for (size_t i = 0; i < imlPlano().size(); ++i) {
+        EXPECT_EQ(imlPlano()[i].size(), QSize(16, 16));
+        for (size_t j = 0; j < i; ++j) EXPECT_NE(imlPlano()[i], imlPlano()[j]);
+    }
+}
+
+namespace {
+
+// The pixel farthest from white in a rectangle: for text on a white
+// background, the text's own colour.
+QColor DarkestPixel(const QImage& image, const QRect& rect) {
+    QColor darkest = Qt::white;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() < darkest.red() + darkest.green() + darkest.blue()) darkest = c;
+        }
+    return darkest;
+}
+
+}  // namespace
+
+TEST(ChartGrid, ARenderedRowShowsTheShadingTheTextColourAndTheIcons) {
+    GridHarness h;
+    h.grid.show();
+    h.company.Select("311205");
+    QApplication::processEvents();
+    const QImage image = h.grid.viewport()->grab().toImage();
+    auto cell = [&](const QString& masked, int column) { return h.grid.visualRect(h.model().index(h.RowOf(masked), column)); };
+    auto background = [&](const QString& masked) {
+        const QRect r = cell(masked, 0);
+        return image.pixelColor(r.right() - 4, r.center().y());
+    };
+    EXPECT_EQ(background("3.1.1"), QColor(240, 240, 240));
+    EXPECT_EQ(background("3.1.2"), h.grid.palette().color(QPalette::Base));
+    const QColor highlight = h.grid.palette().color(QPalette::Highlight);
+    EXPECT_NEAR(background("3.1.1.2.05").blue(), highlight.blue(), 3);
+    EXPECT_NEAR(background("3.1.1.2.05").red(), highlight.red(), 3);
+
+    // Grey text for the hidden account, maroon for a normal one.
+    const QColor hidden = DarkestPixel(image, cell("3.1.1.2.06", 3));
+    EXPECT_NEAR(hidden.red(), 128, 24);
+    EXPECT_NEAR(hidden.green(), 128, 24);
+    EXPECT_NEAR(hidden.blue(), 128, 24);
+    const QColor normal = DarkestPixel(image, cell("3.1.2", 3));
+    EXPECT_GT(normal.blue() - normal.green(), 100);  // Tipo 4: blue
+
+    // The analytic icon in column 1, at the cell's top-left corner.
+    const QRect icon = cell("3.1.2", 1);
+    const QImage& synthetic = imlPlano()[kIconSynthetic];
+    int opaque = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            if (synthetic.pixelColor(x, y).alpha() < 255) continue;
+            ++opaque;
+            ASSERT_EQ(image.pixelColor(icon.left() + x, icon.top() + y), synthetic.pixelColor(x, y)) << x << "," << y;
+        }
+    EXPECT_GT(opaque, 50);
+}
+
+TEST(ChartGrid, AnEmptyChartHasNoRowsAndNoIcons) {
+    BrowseCompany company(std::vector<orvel::testing::ChartAccount>{});
+    ChartGrid grid;
+    grid.SetDataSource(&company.dtsPlano);
+    EXPECT_EQ(grid.chartModel()->rowCount(), 0);
+    EXPECT_EQ(grid.chartModel()->CurrentRow(), -1);
+    grid.resize(300, 200);
+    grid.show();
+    QApplication::processEvents();
+    const QImage image = grid.viewport()->grab().toImage();
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) ASSERT_EQ(image.pixelColor(x, y), image.pixelColor(0, 0));
+}
+
+TEST(ChartGrid, TheCurrentRowFollowsTheCursorAndTheCursorTheGrid) {
+    GridHarness h;
+    h.company.Select("32");
+    EXPECT_EQ(h.grid.currentIndex().row(), h.RowOf("3.2"));
+    EXPECT_EQ(h.model().headerData(h.RowOf("3.2"), Qt::Vertical, Qt::DecorationRole).isValid(), true);
+    EXPECT_FALSE(h.model().headerData(0, Qt::Vertical, Qt::DecorationRole).isValid());
+
+    h.grid.setCurrentIndex(h.model().index(h.RowOf("4.1"), 0));
+    EXPECT_EQ(h.company.Selected(), "41");
+    EXPECT_EQ(h.company.current.Value(), "41");
+}
+
+TEST(ChartGrid, TitleClicksAskForTheTagOfTheColumnsField) {
+    GridHarness h;
+    std::vector<int> tags;
+    h.grid.OnTitleClick = [&](int tag) { tags.push_back(tag); };
+    for (int c = 0; c < 4; ++c) emit h.grid.horizontalHeader()->sectionClicked(c);
+    EXPECT_EQ(tags, (std::vector<int>{1, 0, 0, 2}));
+}
+
+TEST(ChartGrid, WholeRowSelectionOnlyWhileTheGridDoesNotHaveTheFocus) {
+    GridHarness h;
+    QWidget window;
+    auto* other = new QLineEdit(&window);
+    h.grid.setParent(&window);
+    other->move(0, 420);
+    window.resize(600, 460);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    h.company.Select("311");
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(h.grid.RowSelect());
+    EXPECT_EQ(h.grid.selectionModel()->selectedIndexes().size(), 4);
+
+    h.grid.setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(h.grid.RowSelect());
+    EXPECT_EQ(h.grid.selectionModel()->selectedIndexes().size(), 1);
+
+    int exits = 0;
+    h.grid.OnExit = [&] { ++exits; };
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(h.grid.RowSelect());
+    EXPECT_EQ(exits, 1);
+    h.grid.setParent(nullptr);
+}
+
+TEST(ChartGrid, ARecordBeingInsertedShowsAsANewRowAtTheCursor) {
+    GridHarness h;
+    h.company.Select("312");
+    const int row = h.RowOf("3.1.2");
+    h.company.store.tblPlano.Insert();
+    EXPECT_EQ(h.model().rowCount(), 12);
+    EXPECT_EQ(h.model().CurrentRow(), row);
+    EXPECT_EQ(h.model().index(row, 0).data().toString(), "");
+    EXPECT_EQ(h.model().index(row + 1, 0).data().toString(), "3.1.2");
+    h.company.store.tblPlano.Cancel();
+    EXPECT_EQ(h.model().rowCount(), 11);
+    EXPECT_EQ(h.model().index(row, 0).data().toString(), "3.1.2");
+}
