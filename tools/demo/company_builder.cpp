@@ -331,7 +331,9 @@ CreatedCompany CreateCompany(const std::string& folder, const CompanyDefinition&
     // Half a company is worse than none: a failure takes the folder away.
     try {
         WriteTable(folder, "PlanoContas", chartSchema, definition.version, chartRows, definition.firstFormat);
-        if (annotationRows.size() > 1) {
+        // The current program makes the annotations table on opening a company,
+        // so a chart at the current version comes with one.
+        if (annotationRows.size() > 1 || definition.version == kChartVersion42) {
             WriteTable(folder, "Auxiliar", AuxiliarSchema(), kAuxiliarVersion, annotationRows, definition.firstFormat);
         }
         WriteCompanyIdentity(folder, definition);

@@ -83,8 +83,9 @@ struct CreatedCompany {
 };
 
 // Writes a new company folder: Configuracoes.ini, PlanoContas.DAT and, when
-// some account has an annotation, Auxiliar.DAT. Refuses a folder that exists
-// and is not empty, so a company is never overwritten.
+// some account has an annotation or the chart is at the current version,
+// Auxiliar.DAT. Refuses a folder that exists and is not empty, so a company
+// is never overwritten.
 CreatedCompany CreateCompany(const std::string& folder, const CompanyDefinition& definition);
 
 // Creates the folder of a new company; raises when it exists and is not
