@@ -23,6 +23,7 @@
 #include <array>
 
 #include "app/about_box.h"
+#include "app/action_icons.h"
 #include "app/app_exception.h"
 #include "app/dlg_empresa.h"
 #include "app/dlg_progresso.h"
@@ -270,6 +271,22 @@ void TFormPrincipal::CreateActions() {
         this->*spec.member = action;
         dataSetActions_.append(action);
     }
+    const std::pair<QAction*, CommandIcon> icons[] = {
+        {actSair, CommandIcon::Exit},          {actImprimir, CommandIcon::Print},
+        {actOrdenar, CommandIcon::Sort},       {actFiltrarNivel, CommandIcon::Filter},
+        {actLocalizar, CommandIcon::Find},     {actLocalizarEspecial, CommandIcon::FindSpecial},
+        {actLocalizarSintetica, CommandIcon::FindParent},
+        {actPrimeiro, CommandIcon::First},     {actAnterior, CommandIcon::Prior},
+        {actProximo, CommandIcon::Next},       {actUltimo, CommandIcon::Last},
+        {actIncluir, CommandIcon::Add},        {actAlterar, CommandIcon::Edit},
+        {actOcultar, CommandIcon::Hide},       {actExcluir, CommandIcon::Delete},
+        {actConfirmar, CommandIcon::Post},     {actCancelar, CommandIcon::Cancel},
+        {actAnotacaoIncluir, CommandIcon::Add}, {actAnotacaoAlterar, CommandIcon::Edit},
+        {actAnotacaoExcluir, CommandIcon::Delete}, {actAnotacaoConfirmar, CommandIcon::Post},
+        {actAnotacaoCancelar, CommandIcon::Cancel},
+    };
+    for (const auto& [action, icon] : icons) action->setIcon(MakeCommandIcon(icon));
+
     actSair->OnExecute = [this](TLXDataSetAction&) { close(); };
     actGrade->OnExecute = [this](TLXDataSetAction&) { grdPlano->setFocus(); };
     for (TLXDataSetAction* toggle : {actOcultar, actFiltrarClassificacao, actPermitirAlterarAns,
@@ -441,6 +458,7 @@ void TFormPrincipal::CreateToolBar() {
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
     ToolBar1->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ToolBar1->setIconSize(QSize(20, 20));
     addToolBar(Qt::TopToolBarArea, ToolBar1);
 
     auto dropDown = [this](TLXDataSetAction* action, QMenu* menu, const char* name) {
