@@ -983,6 +983,19 @@ bool DataSet::FindLast() {
     return ScanForMatch(static_cast<int>(ViewSlots().size()) - 1, -1);
 }
 
+int DataSet::FindMemoPosition(const Field& memo, int start, int step,
+                              const std::function<bool(std::string_view)>& accept) {
+    CheckBrowseMode();
+    const auto& view = ViewSlots();
+    const int size = static_cast<int>(view.size());
+    if (start < 0 || start >= size || step == 0) return -1;
+    std::vector<char> accepted(table_->SlotCount(), accept(std::string_view()) ? 1 : 0);
+    table_->ForEachMemo(memo.TableField(), [&](uint32_t slot, std::string_view text) { accepted[slot] = accept(text); });
+    for (int p = start; p >= 0 && p < size; p += step)
+        if (accepted[view[static_cast<size_t>(p)]]) return p;
+    return -1;
+}
+
 // ---------------------------------------------------------------- bookmarks
 
 DataSet::Bookmark DataSet::GetBookmark() const {

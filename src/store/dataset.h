@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/field.h"
@@ -176,6 +177,11 @@ public:
     bool FindNext();
     bool FindPrior();
     bool FindLast();
+    // The position of the first record, from `start` on by `step` (1 forward,
+    // -1 backward), whose memo text passes `accept` (a null memo reads as an
+    // empty text); -1 when none. The cursor does not move, and the memo
+    // column is read in one pass instead of record by record.
+    int FindMemoPosition(const Field& memo, int start, int step, const std::function<bool(std::string_view)>& accept);
 
     // --- bookmarks
     Bookmark GetBookmark() const;

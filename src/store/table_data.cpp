@@ -193,6 +193,24 @@ std::string TableData::ReadMemo(uint32_t slot, int field) const {
     return text;
 }
 
+void TableData::ForEachMemo(int field, const std::function<void(uint32_t, std::string_view)>& visit) const {
+    if (InMemory()) {
+        for (uint32_t slot = 0; slot < SlotCount(); ++slot)
+            if (Alive(slot) && !IsNull(slot, field)) visit(slot, Text(slot, field));
+        return;
+    }
+    const std::string column = QuoteIdentifier(schema_.fields[static_cast<size_t>(field)].name);
+    Statement statement = database_.connection().Prepare(
+        "SELECT rowid, " + column + " FROM " + Qualified("records") + " WHERE " + column + " IS NOT NULL", displayName_);
+    while (statement.Step()) {
+        auto slot = SlotOf(statement.ColumnInt(0));
+        if (!slot) continue;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement.handle(), 1));
+        const int bytes = sqlite3_column_bytes(statement.handle(), 1);
+        visit(*slot, std::string_view(text ? text : "", static_cast<size_t>(bytes)));
+    }
+}
+
 Value TableData::Normalize(int field, const Value& value) const {
     const FieldDef& def = schema_.fields[static_cast<size_t>(field)];
     if (store::IsNull(value)) return Value{};

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,6 +84,9 @@ public:
     // The value of any field; memo texts are read from the file.
     Value Get(uint32_t slot, int field) const;
     std::string ReadMemo(uint32_t slot, int field) const;
+    // Hands every live row's memo text to `visit`, the whole column read in
+    // one pass; rows whose memo is null are left out.
+    void ForEachMemo(int field, const std::function<void(uint32_t slot, std::string_view text)>& visit) const;
 
     // Writes. `values` has one entry per field; only entries whose `present`
     // flag is set are written (an insert leaves the others null).
