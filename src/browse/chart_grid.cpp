@@ -431,10 +431,11 @@ ChartGrid::ChartGrid(QWidget* parent) : QTableView(parent), model_(new ChartGrid
     connect(model_, &ChartGridModel::cursorMoved, this, [this](int row) { FollowCursor(row); });
 }
 
-int ChartGrid::SelectedColumn() const { return std::max(0, currentIndex().column()); }
+int ChartGrid::SelectedColumn() const { return selectedColumn_; }
 
 void ChartGrid::SetSelectedColumn(int column) {
     if (column < 0 || column >= model_->columnCount()) return;
+    selectedColumn_ = column;
     int row = model_->CurrentRow();
     if (row < 0) return;
     following_ = true;
@@ -486,8 +487,7 @@ void ChartGrid::FollowCursor(int row) {
     if (row < 0) {
         setCurrentIndex(QModelIndex());
     } else {
-        int column = std::max(0, currentIndex().column());
-        QModelIndex target = model_->index(row, column);
+        QModelIndex target = model_->index(row, selectedColumn_);
         if (currentIndex() != target) {
             setCurrentIndex(target);
         }
@@ -500,6 +500,7 @@ void ChartGrid::FollowCursor(int row) {
 
 void ChartGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTableView::currentChanged(current, previous);
+    if (current.isValid()) selectedColumn_ = current.column();
     if (following_ || !current.isValid() || current.row() == model_->CurrentRow()) return;
     try {
         model_->MoveToRow(current.row());

@@ -203,6 +203,8 @@ private:
 
     ChartGridModel* model_;
     bool following_ = false;
+    // Kept apart from the current index, which a reset of the rows clears.
+    int selectedColumn_ = 0;
 };
 
 }  // namespace orvel::browse
