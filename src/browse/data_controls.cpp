@@ -52,7 +52,13 @@ bool FieldDataLink::CanModify() const {
 
 bool FieldDataLink::Edit() {
     if (!CanModify()) return false;
-    if (!Editing()) dataSet()->Edit();
+    if (!Editing()) {
+        if (OnAutoEdit) {
+            OnAutoEdit(*dataSet());
+        } else {
+            dataSet()->Edit();
+        }
+    }
     return Editing();
 }
 
@@ -260,8 +266,17 @@ void DBEdit::inputMethodEvent(QInputMethodEvent* event) {
     QLineEdit::inputMethodEvent(event);
 }
 
+namespace {
+// The focus left for another window (an error box, a menu): the control
+// keeps its pending value until the focus moves on inside the window.
+bool OnlyTheWindowLostFocus(const QFocusEvent* event) {
+    return event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason;
+}
+}  // namespace
+
 void DBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
+    if (OnlyTheWindowLostFocus(event)) return;
     try {
         link_.UpdateRecord();
     } catch (...) {
@@ -308,6 +323,7 @@ void DBMemo::insertFromMimeData(const QMimeData* source) {
 
 void DBMemo::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
+    if (OnlyTheWindowLostFocus(event)) return;
     try {
         link_.UpdateRecord();
     } catch (...) {

@@ -45,6 +45,9 @@ public:
     // answers whether it is now being edited. A refusal raised by the data
     // set's events propagates.
     bool Edit();
+    // Replaces the automatic edit's Edit() of the data set (the annotation
+    // memo starts a new annotation rather than edit the placeholder).
+    std::function<void(store::DataSet&)> OnAutoEdit;
     // The control holds a value the field does not have yet.
     void SetModified() { modified_ = true; }
     bool Modified() const { return modified_; }
