@@ -13,19 +13,19 @@ file(WRITE ${WORK}/bad.csv "code;column;value\n9;Tipo;1\n")
 # A current company, checked twice: the check leaves it as it was.
 expect(0 "accounts: 5\nadded parents: 1\nversion: 4.2\n" ""
        create-company ${WORK}/NOVA --from ${list} --details ${details} --tipo 1 --name "Nova Ltda")
-expect(0 "accounts: 5\nversion: 4.2\nok\n" "" check ${WORK}/NOVA)
-expect(0 "accounts: 5\nversion: 4.2\nok\n" "" check ${WORK}/NOVA/)
+expect(0 "accounts: 5\nversion: 4.2\ntable Auxiliar.DAT: 1 records, version 1.0, format 2.0, integrity ok\ntable PlanoContas.DAT: 5 records, version 4.2, format 2.0, integrity ok\nok\n" "" check ${WORK}/NOVA)
+expect(0 "accounts: 5\nversion: 4.2\ntable Auxiliar.DAT: 1 records, version 1.0, format 2.0, integrity ok\ntable PlanoContas.DAT: 5 records, version 4.2, format 2.0, integrity ok\nok\n" "" check ${WORK}/NOVA/)
 
 # An old company: the check upgrades a copy, never the company.
 expect(0 "accounts: 5\nadded parents: 1\nversion: 3.0 (first file format)\n" ""
        create-company ${WORK}/VELHA --from ${list} --version 3.0 --first-format)
-expect(0 "accounts: 5\nversion: 4.2\nupgraded from: 3.0 (first file format)\nok\n" "" check ${WORK}/VELHA)
-expect(0 "accounts: 5\nversion: 4.2\nupgraded from: 3.0 (first file format)\nok\n" "" check ${WORK}/VELHA)
+expect(0 "accounts: 5\nversion: 4.2\nupgraded from: 3.0 (first file format)\ntable Auxiliar.DAT: 1 records, version 1.0, format 2.0, integrity ok\ntable PlanoContas.DAT: 5 records, version 4.2, format 2.0, integrity ok\nok\n" "" check ${WORK}/VELHA)
+expect(0 "accounts: 5\nversion: 4.2\nupgraded from: 3.0 (first file format)\ntable Auxiliar.DAT: 1 records, version 1.0, format 2.0, integrity ok\ntable PlanoContas.DAT: 5 records, version 4.2, format 2.0, integrity ok\nok\n" "" check ${WORK}/VELHA)
 expect(0 "accounts: 5\nadded parents: 1\nversion: 4.1\n" "" create-company ${WORK}/V41 --from ${list} --version 4.1)
-expect(0 "accounts: 5\nversion: 4.2\nupgraded from: 4.1\nok\n" "" check ${WORK}/V41)
+expect(0 "accounts: 5\nversion: 4.2\nupgraded from: 4.1\ntable Auxiliar.DAT: 1 records, version 1.0, format 2.0, integrity ok\ntable PlanoContas.DAT: 5 records, version 4.2, format 2.0, integrity ok\nok\n" "" check ${WORK}/V41)
 
 expect(0 "accounts: 40\nlevels: 12\n" "" generate-chart ${WORK}/GERADA --accounts 40 --seed 7 --name "Gerada")
-expect(0 "accounts: 40\nversion: 4.2\nok\n" "" check ${WORK}/GERADA)
+expect(0 "accounts: 40\nversion: 4.2\ntable Auxiliar.DAT: 1 records, version 1.0, format 2.0, integrity ok\ntable PlanoContas.DAT: 40 records, version 4.2, format 2.0, integrity ok\nok\n" "" check ${WORK}/GERADA)
 expect(0 "accounts: 5\nadded parents: 1\nversion: 4.2\n" "note: Orvel lists only company folders of at most 8 characters\n"
        create-company ${WORK}/NOME_LONGO --from ${list})
 

@@ -28,9 +28,9 @@ foreach(folder Dados Relatorios Modelo)
     message(SEND_ERROR "no ${folder} folder")
   endif()
 endforeach()
-expect_check(ANS "accounts: 486\nversion: 4.2\nok\n")
-expect_check(PEQUENA "accounts: 34\nversion: 4.2\nok\n")
-expect_check(ANTIGA "accounts: 486\nversion: 4.2\nupgraded from: 3.0 (first file format)\nok\n")
+expect_check(ANS "accounts: 486\nversion: 4.2\ntable Auxiliar.DAT: 3 records, version 1.0, format 2.0, integrity ok\ntable PlanoContas.DAT: 486 records, version 4.2, format 2.0, integrity ok\nok\n")
+expect_check(PEQUENA "accounts: 34\nversion: 4.2\ntable Auxiliar.DAT: 1 records, version 1.0, format 2.0, integrity ok\ntable PlanoContas.DAT: 34 records, version 4.2, format 2.0, integrity ok\nok\n")
+expect_check(ANTIGA "accounts: 486\nversion: 4.2\nupgraded from: 3.0 (first file format)\ntable Auxiliar.DAT: 1 records, version 1.0, format 2.0, integrity ok\ntable PlanoContas.DAT: 486 records, version 4.2, format 2.0, integrity ok\nok\n")
 
 # Nothing changed: nothing made.
 make_demo("")

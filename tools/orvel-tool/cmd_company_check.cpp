@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -8,6 +10,7 @@
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/table_file.h"
+#include "store/sqlite.h"
 #include "store/upgrade.h"
 #include "util/errors.h"
 
@@ -66,6 +69,46 @@ ChartState ChartBeforeOpening(const std::string& folder) {
     return state;
 }
 
+// SQLite's own verdict on a table file: "ok" or the first problem it names.
+std::string IntegrityOf(const std::string& path) {
+    store::Connection connection(path, SQLITE_OPEN_READONLY, fs::path(path).filename().string());
+    store::Statement check = connection.Prepare("PRAGMA integrity_check(1)");
+    return check.Step() ? check.ColumnText(0) : std::string("no answer");
+}
+
+// One line per table of the opened copy: records, user version, file format
+// and integrity.
+bool ReportTables(const std::string& folder) {
+    bool sound = true;
+    store::Database database("Check");
+    database.SetFolder(folder);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        std::string extension = entry.path().extension().string();
+        for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (entry.is_regular_file() && extension == ".DAT") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        store::DataSet table;
+        table.SetDatabase(&database);
+        table.SetTableName(file.stem().string());
+        table.SetReadOnly(true);
+        std::cout << "table " << file.filename().string() << ": ";
+        try {
+            const std::string integrity = IntegrityOf(file.string());
+            table.Open();
+            std::cout << table.RecordCount() << " records, version " << VersionText(table.UserVersion())
+                      << ", format " << table.FormatVersion() << ", integrity " << integrity << "\n";
+            sound = sound && integrity == "ok";
+        } catch (const std::exception& e) {
+            std::cout << e.what() << "\n";
+            sound = false;
+        }
+    }
+    return sound;
+}
+
 int Run(const std::vector<std::string>& args) {
     if (args.size() != 1) throw tool::UsageError{"check takes one company folder"};
     fs::path folder = fs::absolute(args[0]).lexically_normal();
@@ -98,6 +141,11 @@ int Run(const std::vector<std::string>& args) {
         std::cout << "upgraded from: " << VersionText(before.version) << (before.firstFormat ? " (first file format)" : "")
                   << "\n";
     }
+    const bool sound = ReportTables(copy.folder());
+    if (!sound) {
+        std::cout << "damaged\n";
+        return 1;
+    }
     std::cout << "ok\n";
     return 0;
 }
@@ -105,7 +153,7 @@ int Run(const std::vector<std::string>& args) {
 const tool::Registration reg{
     {"check", "check FOLDER",
      "Opens a company as the program does (upgrading a copy of it, never the company itself), reads every account "
-     "and prints the account count and the chart version.",
+     "and prints the account count and the chart version, then every table's records, versions and integrity.",
      Run}};
 
 }  // namespace
