@@ -29,6 +29,7 @@
 #include "app/dlg_progresso.h"
 #include "app/message_dialogs.h"
 #include "app/ui_helpers.h"
+#include "app/view_wiring.h"
 #include "app/window_placement.h"
 #include "store/company_settings.h"
 #include "store/database.h"
@@ -117,9 +118,12 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     CreateCentralArea();
     CreateStatusBars();
     WireFrame();
+    new ViewWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {
+    // The chart view's controls let go of the data sources while they exist.
+    if (auto* view = findChild<ViewWiring*>()) view->Unbind();
     if (started_) ShutDown();
     // The actions and the annotation link watch data sources that go away
     // before the window's children do.

@@ -132,7 +132,9 @@ ChartView::ChartView(store::CompanyStore& store, const Parts& parts, QObject* pa
     };
 }
 
-ChartView::~ChartView() {
+ChartView::~ChartView() = default;
+
+void ChartView::Detach() {
     store_.tblPlano.AfterScroll = previousAfterScroll_;
     if (parts_.grdPlano) {
         parts_.grdPlano->chartModel()->SetCurrentClassification(nullptr);

@@ -67,8 +67,14 @@ public:
         QLabel* LabelNome = nullptr;
     };
 
+    // Takes over the chart cursor's after-scroll event (a handler already
+    // there runs first).
     ChartView(store::CompanyStore& store, const Parts& parts, QObject* parent = nullptr);
     ~ChartView() override;
+    // Gives the after-scroll event and the grid's title clicks back. Call it
+    // while the store and the grid still exist: the destructor touches
+    // neither, since the window's members may be gone by then.
+    void Detach();
 
     const Parts& parts() const { return parts_; }
     int MaxLevel() const;

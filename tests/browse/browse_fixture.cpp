@@ -4,6 +4,7 @@
 
 #include "store/schemas.h"
 #include "store/table_file.h"
+#include "store/upgrade.h"
 #include "util/errors.h"
 
 namespace orvel::testing {
@@ -24,46 +25,55 @@ std::vector<ChartAccount> SampleChart() {
     };
 }
 
-BrowseCompany::BrowseCompany(const std::vector<ChartAccount>& accounts, const std::string& mask,
-                             const std::vector<int>& annotated) {
-    const std::string folder = (base.path() / "Dados" / "EMP").string() + "/";
+std::string WriteCompany(const std::filesystem::path& base, const std::vector<ChartAccount>& accounts,
+                         const std::string& mask, const std::vector<int>& annotated) {
+    const std::string folder = (base / "Dados" / "EMP").string() + "/";
     std::filesystem::create_directories(folder);
     WriteTextFile(folder + "Configuracoes.ini", "[Plano]\nEmptyMask=" + mask + "\nEmptyMaskAnterior=" + mask + "\n");
     store::CreateTableFile(folder + "PlanoContas.DAT", store::PlanoContasSchema(), store::kChartVersion42,
                            store::kLanguagePortugueseBrazil);
-    {
-        store::Database database("Writer");
-        database.SetFolder(folder);
-        store::DataSet chart;
-        chart.SetDatabase(&database);
-        chart.SetTableName("PlanoContas");
-        chart.Open();
-        for (const ChartAccount& a : accounts) {
-            chart.Append();
-            chart.FieldByName("Codigo")->SetAsInteger(a.codigo);
-            chart.FieldByName("Classificacao")->SetAsString(a.classificacao);
-            chart.FieldByName("Nome")->SetAsString(a.nome);
-            chart.FieldByName("Nivel")->SetAsInteger(a.nivel);
-            chart.FieldByName("Analitica")->SetAsBoolean(a.analitica);
-            chart.FieldByName("Natureza")->SetAsString("D");
-            chart.FieldByName("Tipo")->SetAsInteger(a.tipo);
-            chart.FieldByName("Status")->SetAsInteger(a.status);
-            for (const auto& [field, text] : a.memos) chart.FieldByName(field)->SetAsString(text);
-            chart.Post();
-        }
+    store::Database database("Writer");
+    database.SetFolder(folder);
+    store::EnsureAnnotationsTable(database);
+    store::DataSet chart;
+    chart.SetDatabase(&database);
+    chart.SetTableName("PlanoContas");
+    chart.Open();
+    for (const ChartAccount& a : accounts) {
+        chart.Append();
+        chart.FieldByName("Codigo")->SetAsInteger(a.codigo);
+        chart.FieldByName("Classificacao")->SetAsString(a.classificacao);
+        chart.FieldByName("Nome")->SetAsString(a.nome);
+        chart.FieldByName("Nivel")->SetAsInteger(a.nivel);
+        chart.FieldByName("Analitica")->SetAsBoolean(a.analitica);
+        chart.FieldByName("Natureza")->SetAsString("D");
+        chart.FieldByName("Tipo")->SetAsInteger(a.tipo);
+        chart.FieldByName("Status")->SetAsInteger(a.status);
+        for (const auto& [field, text] : a.memos) chart.FieldByName(field)->SetAsString(text);
+        chart.Post();
     }
+    store::DataSet annotations;
+    annotations.SetDatabase(&database);
+    annotations.SetTableName("Auxiliar");
+    annotations.Open();
+    for (int codigo : annotated) {
+        annotations.Append();
+        annotations.FieldByName("Codigo")->SetAsInteger(codigo);
+        annotations.FieldByName("Anotacao")->SetAsString("Minha anotação");
+        annotations.Post();
+    }
+    return folder;
+}
+
+BrowseCompany::BrowseCompany(const std::vector<ChartAccount>& accounts, const std::string& mask,
+                             const std::vector<int>& annotated) {
+    const std::string folder = WriteCompany(base.path(), accounts, mask, annotated);
     store.SetCompanyFolder(folder);
     store.SetClassificationMask(mask);
     store.SetPreviousClassificationMask(mask);
     current.SetEmptyMask(mask);
     branch.SetEmptyMask(mask);
     maxLevel = current.Structure().Count();
-    for (int codigo : annotated) {
-        store.tblAuxiliar.Append();
-        store.tblAuxiliar.FieldByName("Codigo")->SetAsInteger(codigo);
-        store.tblAuxiliar.FieldByName("Anotacao")->SetAsString("Minha anotação");
-        store.tblAuxiliar.Post();
-    }
     store.tblPlano.First();
 }
 

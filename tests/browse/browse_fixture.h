@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,12 @@ inline constexpr const char* kSampleMask = "0.0.0.0.00.0.0";
 //   3.2 Financeiras (suggested, hidden, Observacao)
 //   3.2.1 Juros (analytic, Funcao2, annotation)
 std::vector<ChartAccount> SampleChart();
+
+// Writes the company folder base/Dados/EMP with a chart of these accounts,
+// its settings file with the mask, and the annotations of these accounts;
+// returns the folder (with a trailing '/').
+std::string WriteCompany(const std::filesystem::path& base, const std::vector<ChartAccount>& accounts,
+                         const std::string& mask, const std::vector<int>& annotated);
 
 // A company folder holding a chart, opened in a company store with the
 // company's mask, and the window state the view keeps (current account's

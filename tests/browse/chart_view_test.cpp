@@ -69,7 +69,7 @@ struct ViewHarness {
         view->ResetFilters();
         window.show();
     }
-    ~ViewHarness() { view.reset(); }
+    ~ViewHarness() { view->Detach(); }
 
     ChartGridModel& model() { return *grid->chartModel(); }
     QStringList Items(QMenu* menu) {
