@@ -13,11 +13,24 @@ namespace orvel::app {
 
 using browse::TLXDataSetAction;
 
-EditingWiring::EditingWiring(TFormPrincipal& form, browse::RecordPages& pages, browse::ChartView* view)
-    : QObject(&form), form_(form), pages_(pages), rules_(form.store, *this) {
+namespace {
+template <class T>
+T& ChildOf(TFormPrincipal& form) {
+    T* child = form.findChild<T*>();
+    if (!child) throw Error("A edição do plano precisa das páginas de cadastro e da visão do plano.");
+    return *child;
+}
+}  // namespace
+
+EditingWiring::EditingWiring(TFormPrincipal& form)
+    : QObject(&form),
+      form_(form),
+      pages_(ChildOf<browse::RecordPages>(form)),
+      view_(ChildOf<browse::ChartView>(form)),
+      rules_(form.store, *this) {
     setObjectName("EditingWiring");
     WireActions();
-    WireEditors(view);
+    WireEditors();
 }
 
 EditingWiring::~EditingWiring() {
@@ -27,6 +40,8 @@ EditingWiring::~EditingWiring() {
         action->SetOnDisableFilter(nullptr);
     }
     pages_.mmoAnotacao->link().OnAutoEdit = nullptr;
+    view_.RefreshEditProtection = nullptr;
+    view_.PositionAnnotation = nullptr;
 }
 
 void EditingWiring::WireActions() {
@@ -37,9 +52,13 @@ void EditingWiring::WireActions() {
     };
     using R = chart::ChartRules;
     form_.actOcultar->OnExecute = run(&R::actOcultarExecute, rules_);
-    // Ocultar is never disabled by its reasons: its update only ticks it for
-    // a hidden account.
-    form_.actOcultar->OnUpdate = [this](TLXDataSetAction& action) { action.setChecked(rules_.actOcultarChecked()); };
+    // Ocultar's own update replaces its reasons: always enabled, ticked for a
+    // hidden account.
+    form_.actOcultar->OnUpdate = [this](TLXDataSetAction& action) {
+        action.setEnabled(true);
+        action.setChecked(rules_.actOcultarChecked());
+    };
+    form_.actOcultar->UpdateState();
     form_.actIncluirMesmoNome->OnExecute = run(&R::actIncluirMesmoNomeExecute, rules_);
     form_.actPermitirAlterarAns->OnExecute = run(&R::actPermitirAlterarAnsExecute, rules_);
     form_.actAnsLimparComentarios->OnExecute = run(&R::actAnsLimparComentariosExecute, rules_);
@@ -57,12 +76,10 @@ void EditingWiring::WireActions() {
     form_.actAnotacaoExcluir->SetOnDisableFilter(filter(&R::actAnotacaoExcluirDisableFilter));
 }
 
-void EditingWiring::WireEditors(browse::ChartView* view) {
+void EditingWiring::WireEditors() {
     pages_.mmoAnotacao->link().OnAutoEdit = [this](store::DataSet&) { rules_.StartAnnotationTyping(); };
-    if (view) {
-        view->RefreshEditProtection = [this] { rules_.RefreshEditProtection(); };
-        view->PositionAnnotation = [this] { rules_.PositionAnnotation(); };
-    }
+    view_.RefreshEditProtection = [this] { rules_.RefreshEditProtection(); };
+    view_.PositionAnnotation = [this] { rules_.PositionAnnotation(); };
     rules_.RefreshEditProtection();
 }
 

@@ -21,16 +21,19 @@ class TFormPrincipal;
 class EditingWiring final : public QObject, private chart::ChartRulesHost {
     Q_OBJECT
 public:
-    // view: the row-change sequence that runs the rules' steps (edit
-    // protection, annotation position); may be missing.
-    EditingWiring(TFormPrincipal& form, browse::RecordPages& pages, browse::ChartView* view = nullptr);
+    // Made after the chart view's wiring: it works on the window's record
+    // pages and puts the rules' steps (edit protection, annotation position)
+    // into the view's row-change sequence.
+    explicit EditingWiring(TFormPrincipal& form);
+    // The window deletes it first thing in its destructor, while the store
+    // the rules are connected to still exists.
     ~EditingWiring() override;
 
     chart::ChartRules& rules() { return rules_; }
 
 private:
     void WireActions();
-    void WireEditors(browse::ChartView* view);
+    void WireEditors();
 
     // ChartRulesHost
     int MaxLevel() const override;
@@ -46,6 +49,7 @@ private:
 
     TFormPrincipal& form_;
     browse::RecordPages& pages_;
+    browse::ChartView& view_;
     chart::ChartRules rules_;
 };
 

@@ -27,6 +27,7 @@
 #include "app/app_exception.h"
 #include "app/dlg_empresa.h"
 #include "app/dlg_progresso.h"
+#include "app/editing_wiring.h"
 #include "app/message_dialogs.h"
 #include "app/ui_helpers.h"
 #include "app/view_wiring.h"
@@ -119,9 +120,12 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     CreateStatusBars();
     WireFrame();
     new ViewWiring(*this);
+    new EditingWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {
+    // The editing rules let go of the store while it exists.
+    delete findChild<EditingWiring*>();
     // The chart view's controls let go of the data sources while they exist.
     if (auto* view = findChild<ViewWiring*>()) view->Unbind();
     if (started_) ShutDown();

@@ -4,11 +4,9 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "app/editing_wiring.h"
 #include "app/form_principal.h"
 #include "app/ui_helpers.h"
 #include "browse/chart_grid.h"
-#include "browse/chart_view.h"
 #include "browse/data_controls.h"
 #include "browse/record_pages.h"
 #include "modal_watcher.h"
@@ -17,48 +15,25 @@
 #include "store/schemas.h"
 
 using namespace orvel;
-using orvel::app::EditingWiring;
 using orvel::app::TFormPrincipal;
 using orvel::testing::MessageBoxAnswerer;
 using orvel::testing::ShellFixture;
 
 namespace {
 
-// The main window open on one company with its record pages, view and
-// editing rules, shown and active, the grid focused.
+// The main window open on one company, shown and active, the grid focused.
 struct EditingWindow {
     EditingWindow() {
         machine.AddCompany("A", "Alpha");
         window = machine.NewWindow();
-        pages = new browse::RecordPages(window->store, window->dtsPlano, window->dtsAuxiliar,
-                                        {window->pgcBottom, window->tabCadastro, window->tabANS, window->tabUnBR,
-                                         window->tabDozazezez, window->tabAnotacao},
-                                        window.get());
-        browse::ChartView::Parts parts;
-        parts.grdPlano = window->grdPlano;
-        parts.currentClassification = &window->CurrentClassification;
-        parts.branch = &window->BranchClassification;
-        parts.maxLevel = &window->MaxLevel;
-        view = new browse::ChartView(window->store, parts, window.get());
-        editing = new EditingWiring(*window, *pages, view);
+        pages = window->findChild<browse::RecordPages*>();
+        QVERIFY(pages);
         window->Start();
         window->show();
         window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
         window->grdPlano->setFocus();
         QApplication::processEvents();
-    }
-    ~EditingWindow() {
-        // The editors are the window's children and outlive its data
-        // sources: they let go of them first.
-        if (window->store.tblPlano.Editing()) window->store.tblPlano.Cancel();
-        for (QWidget* editor : window->findChildren<QWidget*>())
-            if (auto* control = dynamic_cast<browse::DataAwareControl*>(editor)) control->SetDataSource(nullptr);
-        window->grdPlano->SetDataSource(nullptr);
-        window->hide();
-        QApplication::processEvents();
-        delete editing;
-        delete view;
     }
 
     void Select(const char* plain) {
@@ -79,8 +54,6 @@ struct EditingWindow {
     ShellFixture machine;
     std::unique_ptr<TFormPrincipal> window;
     browse::RecordPages* pages = nullptr;
-    browse::ChartView* view = nullptr;
-    EditingWiring* editing = nullptr;
 };
 
 }  // namespace
@@ -200,6 +173,32 @@ private slots:
         // The placeholder kept its empty text.
         QVERIFY(w.window->store.tblAuxiliar.FindKey({store::Value{int64_t{0}}}));
         QCOMPARE(w.window->store.tblAuxiliar.FieldByName("Anotacao")->AsString(), std::string());
+    }
+
+    void HidingAGroupByItsKeyAndShowingItAgain() {
+        EditingWindow w;
+        w.Select("11");
+        w.Press(Qt::Key_Delete, Qt::ControlModifier);  // Ocultar
+        w.window->UpdateActions();
+        QVERIFY(w.window->actOcultar->isChecked());
+        for (const char* account : {"11", "111"}) {
+            w.Select(account);
+            QCOMPARE(w.Field("Status"), std::string("1"));
+        }
+        w.Select("1");
+        QCOMPARE(w.Field("Status"), std::string("0"));
+        w.window->UpdateActions();
+        QVERIFY(!w.window->actOcultar->isChecked());
+
+        w.Select("11");
+        w.Press(Qt::Key_Delete, Qt::ControlModifier);
+        w.Select("111");
+        QCOMPARE(w.Field("Status"), std::string("0"));
+        // Its own update keeps it enabled, even while a record is edited.
+        w.window->store.tblPlano.Edit();
+        w.window->UpdateActions();
+        QVERIFY(w.window->actOcultar->isEnabled());
+        w.window->store.tblPlano.Cancel();
     }
 
     void DeletingAsksAndNoKeepsTheAccount() {
