@@ -29,6 +29,7 @@
 #include "app/dlg_progresso.h"
 #include "app/editing_wiring.h"
 #include "app/message_dialogs.h"
+#include "app/search_wiring.h"
 #include "app/ui_helpers.h"
 #include "app/view_wiring.h"
 #include "app/window_placement.h"
@@ -120,6 +121,7 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     CreateStatusBars();
     WireFrame();
     new ViewWiring(*this);
+    new SearchWiring(*this);
     new EditingWiring(*this);
 }
 
