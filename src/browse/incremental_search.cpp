@@ -1,6 +1,5 @@
 #include "browse/incremental_search.h"
 
-#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include "store/dataset.h"
@@ -79,14 +78,7 @@ void IncrementalSearch::Exit() {
 IncrementalSearchFilter::IncrementalSearchFilter(IncrementalSearch& search, QObject* parent)
     : QObject(parent), search_(search) {}
 
-bool IncrementalSearchFilter::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
-        // A menu or another window taking the focus does not end the search;
-        // another control of the window does.
-        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) search_.Exit();
-        return false;
-    }
+bool IncrementalSearchFilter::eventFilter(QObject*, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers modifiers = key->modifiers();
@@ -108,7 +100,6 @@ bool IncrementalSearchFilter::eventFilter(QObject* watched, QEvent* event) {
         search_.KeyPress(c);
         used = used || ends || IsPrintable(c) || c == kBackspace;
     }
-    (void)watched;
     return used;
 }
 

@@ -45,10 +45,9 @@ private:
     std::string text_;  // UTF-8
 };
 
-// Feeds the characters a grid receives to an incremental search and ends it
-// when the grid loses the focus to another control. The characters the search
-// uses are not passed on to the grid (whose own keyboard search would move
-// it elsewhere).
+// Feeds the characters a grid receives to an incremental search (the grid's
+// exit ends it). The characters the search uses are not passed on to the
+// grid, whose own keyboard search would move it elsewhere.
 class IncrementalSearchFilter : public QObject {
     Q_OBJECT
 public:

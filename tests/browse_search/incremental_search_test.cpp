@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -139,7 +138,7 @@ TEST_F(IncrementalSearchTest, EscapeEndsARunningSearchWithoutMoving) {
     EXPECT_EQ(company.Current(), 8);
 }
 
-TEST_F(IncrementalSearchTest, TheGridsKeysAndFocusDriveTheSearch) {
+TEST_F(IncrementalSearchTest, TheGridsCharactersDriveTheSearch) {
     company.chart().SetIndexName(store::kIndexNome);
     QLineEdit grid;  // stands for the grid: the characters used must not reach it
     browse::IncrementalSearchFilter filter(search);
@@ -154,13 +153,7 @@ TEST_F(IncrementalSearchTest, TheGridsKeysAndFocusDriveTheSearch) {
     QTest::keyClick(&grid, Qt::Key_Down);
     QTest::keyClick(&grid, Qt::Key_Return);
     EXPECT_EQ(search.Text(), "Ba");
-
-    // A menu taking the focus keeps the search; another control ends it.
-    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
-    QCoreApplication::sendEvent(&grid, &popup);
-    EXPECT_TRUE(search.Searching());
-    QFocusEvent tab(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(&grid, &tab);
+    QTest::keyClick(&grid, Qt::Key_Escape);
     EXPECT_FALSE(search.Searching());
     EXPECT_EQ(status.back(), QString());
 }
