@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -42,7 +43,8 @@ public:
     }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation != Qt::Horizontal) return QAbstractTableModel::headerData(section, orientation, role);
+        // The row indicator carries no numbers.
+        if (orientation != Qt::Horizontal) return {};
         switch (role) {
         case Qt::DisplayRole: return section == 0 ? QString::fromUtf8("Código") : QStringLiteral("Nome");
         case Qt::TextAlignmentRole: return int(section == 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
@@ -174,6 +176,11 @@ bool TDlgEmpresa::eventFilter(QObject* watched, QEvent* event) {
     searchText_ += text;
     SearchNearest();
     return true;
+}
+
+void TDlgEmpresa::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* screen = this->screen()) move(screen->availableGeometry().center() - rect().center());
 }
 
 void TDlgEmpresa::resizeEvent(QResizeEvent* event) {

@@ -120,6 +120,7 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     CreateCentralArea();
     CreateStatusBars();
     WireFrame();
+    ShowOpenCompany();
     new ViewWiring(*this);
     new SearchWiring(*this);
     new EditingWiring(*this);
