@@ -65,8 +65,7 @@ ViewWiring::~ViewWiring() = default;
 void ViewWiring::Unbind() {
     view_->Detach();
     form_.grdPlano->SetDataSource(nullptr);
-    for (QWidget* widget : form_.findChildren<QWidget*>())
-        if (auto* control = dynamic_cast<browse::DataAwareControl*>(widget)) control->SetDataSource(nullptr);
+    browse::UnbindDataControls(&form_);
 }
 
 void ViewWiring::WireCommands() {

@@ -39,14 +39,12 @@ void DrawGridCell(QPainter& painter, const QPalette& palette, const QRect& rect,
     painter.fillRect(rect, brush);
     if (!text.isEmpty()) {
         const QFontMetrics metrics(painter.font());
-        const int width = metrics.horizontalAdvance(text);
-        int x;
+        int x = rect.left() + margin;
+        // The text's width matters only when it is not left-aligned.
         if (alignment & Qt::AlignRight) {
-            x = std::max(rect.left() + margin, rect.right() + 1 - width - margin);
+            x = std::max(rect.left() + margin, rect.right() + 1 - metrics.horizontalAdvance(text) - margin);
         } else if (alignment & Qt::AlignHCenter) {
-            x = rect.left() + std::max(margin, rect.width() / 2 - width / 2);
-        } else {
-            x = rect.left() + margin;
+            x = rect.left() + std::max(margin, rect.width() / 2 - metrics.horizontalAdvance(text) / 2);
         }
         painter.setPen(pen);
         painter.drawText(QPoint(x, rect.top() + 2 + metrics.ascent()), text);
@@ -195,6 +193,7 @@ store::DataSet* ChartGridModel::dataSet() const { return source_ ? source_->data
 
 void ChartGridModel::SetColours(const ChartColours& colours) {
     colours_ = colours;
+    Changed();
     if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, kColumnCount - 1));
 }
 
@@ -203,8 +202,7 @@ const char* ChartGridModel::ColumnField(int column) {
 }
 
 store::Field* ChartGridModel::FieldOf(int column) const {
-    store::DataSet* ds = dataSet();
-    return ds ? ds->FindField(ColumnField(column)) : nullptr;
+    return column >= 0 && column < kColumnCount ? columnFields_[static_cast<size_t>(column)] : nullptr;
 }
 
 void ChartGridModel::SetTitleBold(int column, bool bold) {
@@ -238,6 +236,8 @@ void ChartGridModel::MoveToRow(int row) {
 
 void ChartGridModel::Reset() {
     beginResetModel();
+    Changed();
+    ResolveFields();
     store::DataSet* ds = dataSet();
     rows_ = ds && ds->Active() ? ds->RecordCount() : 0;
     insertRow_ = -1;
@@ -252,10 +252,12 @@ void ChartGridModel::Reset() {
 void ChartGridModel::ActiveChanged() { Reset(); }
 void ChartGridModel::DataSetChanged() { Reset(); }
 void ChartGridModel::StateChanged() {
+    Changed();
     if (Inserting() != (insertRow_ >= 0)) Reset();
 }
 
 void ChartGridModel::DataSetScrolled() {
+    Changed();
     // Scrolling never changes the rows; a count that differs means the rows
     // changed while the controls were held.
     store::DataSet* ds = dataSet();
@@ -268,61 +270,86 @@ void ChartGridModel::DataSetScrolled() {
 }
 
 void ChartGridModel::RecordChanged(store::Field*) {
+    Changed();
     int row = CurrentRow();
     if (row >= 0 && row < rows_) emit dataChanged(index(row, 0), index(row, kColumnCount - 1));
 }
 
-ChartGridModel::CellLook ChartGridModel::ReadCell(int column) const {
-    store::DataSet& ds = *dataSet();
-    CellLook look;
-    store::Field* field = FieldOf(column);
-    if (!field) return look;
-    const int tipo = static_cast<int>(ds.FieldByName("Tipo")->AsInteger());
-    const int status = static_cast<int>(ds.FieldByName("Status")->AsInteger());
-    look.font = colours_.RowFont(tipo, status);
+void ChartGridModel::ResolveFields() {
+    store::DataSet* ds = dataSet();
+    auto find = [ds](const char* name) { return ds && ds->Active() ? ds->FindField(name) : nullptr; };
+    for (int c = 0; c < kColumnCount; ++c) columnFields_[static_cast<size_t>(c)] = find(kColumnFields[c]);
+    classificacao_ = dynamic_cast<store::TLXAccountStructureField*>(find("Classificacao"));
+    tipo_ = find("Tipo");
+    status_ = find("Status");
+    nivel_ = find("Nivel");
+    possuiInstrucoes_ = find("PossuiInstrucoes");
+    possuiAnotacao_ = find("PossuiAnotacao");
+}
 
-    if (current_) {
-        if (auto* classification = dynamic_cast<store::TLXAccountStructureField*>(ds.FindField("Classificacao"))) {
-            const int n = classification->LevelCount();
-            if (n < current_->LevelCount() && classification->PlainValue() == current_->ValueUpToLevel(n)) {
-                look.ancestor = true;
-                look.background = kAncestorBackground;
-            }
+ChartGridModel::RowLook ChartGridModel::ReadRow() const {
+    RowLook row;
+    const QColor font = colours_.RowFont(tipo_ ? static_cast<int>(tipo_->AsInteger()) : 0,
+                                         status_ ? static_cast<int>(status_->AsInteger()) : 0);
+    bool ancestor = false;
+    if (current_ && classificacao_) {
+        const int n = classificacao_->LevelCount();
+        ancestor = n < current_->LevelCount() && classificacao_->PlainValue() == current_->ValueUpToLevel(n);
+    }
+    for (int c = 0; c < kColumnCount; ++c) {
+        CellLook& look = row.cells[static_cast<size_t>(c)];
+        store::Field* field = columnFields_[static_cast<size_t>(c)];
+        if (!field) continue;
+        look.font = font;
+        look.ancestor = ancestor;
+        if (ancestor) look.background = kAncestorBackground;
+        look.text = QString::fromStdString(field->DisplayText());
+    }
+    if (nivel_) row.cells[kColNome].indent = static_cast<uint8_t>((nivel_->AsInteger() - 1) * 8);
+    if (store::Field* analitica = columnFields_[kColAnalitica])
+        row.cells[kColAnalitica].icon = analitica->AsBoolean() ? kIconAnalytic : kIconSynthetic;
+    if (store::Field* comentarios = columnFields_[kColPossuiComentarios]) {
+        int& icon = row.cells[kColPossuiComentarios].icon;
+        if (possuiAnotacao_ && possuiAnotacao_->AsBoolean()) {
+            icon = kIconAnnotation;
+        } else if (comentarios->AsBoolean()) {
+            icon = kIconComments;
+        } else if (possuiInstrucoes_ && possuiInstrucoes_->AsBoolean()) {
+            icon = kIconInstructions;
         }
     }
-    if (column == kColNome) {
-        const auto nivel = ds.FieldByName("Nivel")->AsInteger();
-        look.indent = static_cast<uint8_t>((nivel - 1) * 8);
-    }
-    if (column == kColAnalitica) {
-        look.icon = field->AsBoolean() ? kIconAnalytic : kIconSynthetic;
-    } else if (column == kColPossuiComentarios) {
-        if (ds.FieldByName("PossuiAnotacao")->AsBoolean()) {
-            look.icon = kIconAnnotation;
-        } else if (field->AsBoolean()) {
-            look.icon = kIconComments;
-        } else if (ds.FieldByName("PossuiInstrucoes")->AsBoolean()) {
-            look.icon = kIconInstructions;
+    return row;
+}
+
+const ChartGridModel::RowLook* ChartGridModel::Row(int row) const {
+    store::DataSet* ds = dataSet();
+    if (!ds || !ds->Active() || row < 0 || row >= rows_) return nullptr;
+    const std::string current = current_ ? current_->Value() : std::string();
+    if (row == cachedRow_ && cachedGeneration_ == generation_ && cachedCurrent_ == current) return &cached_;
+    try {
+        // The row being inserted, and the row being edited, show the values
+        // being typed.
+        if (row == insertRow_ || (ds->Editing() && insertRow_ < 0 && row == ds->Position())) {
+            cached_ = ReadRow();
+        } else {
+            const int position = insertRow_ >= 0 && row > insertRow_ ? row - 1 : row;
+            store::DataSet::RowScope scope(*ds, position);
+            cached_ = ReadRow();
         }
+    } catch (const std::exception&) {
+        // A value the mask cannot show must not stop the grid from painting.
+        cached_ = RowLook{};
     }
-    look.text = QString::fromStdString(field->DisplayText());
-    return look;
+    cachedRow_ = row;
+    cachedGeneration_ = generation_;
+    cachedCurrent_ = current;
+    return &cached_;
 }
 
 ChartGridModel::CellLook ChartGridModel::Cell(int row, int column) const {
-    store::DataSet* ds = dataSet();
-    if (!ds || !ds->Active() || row < 0 || row >= rows_ || column < 0 || column >= kColumnCount) return {};
-    try {
-        if (row == insertRow_) return ReadCell(column);  // the edit buffer
-        // While editing, the current row shows the values being typed.
-        if (ds->Editing() && insertRow_ < 0 && row == ds->Position()) return ReadCell(column);
-        const int position = insertRow_ >= 0 && row > insertRow_ ? row - 1 : row;
-        store::DataSet::RowScope scope(*ds, position);
-        return ReadCell(column);
-    } catch (const std::exception&) {
-        // A value the mask cannot show must not stop the grid from painting.
-        return {};
-    }
+    if (column < 0 || column >= kColumnCount) return {};
+    const RowLook* look = Row(row);
+    return look ? look->cells[static_cast<size_t>(column)] : CellLook{};
 }
 
 int ChartGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
@@ -397,6 +424,16 @@ void ChartGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
 
 // ---------------------------------------------------------------- view
 
+namespace {
+// The row indicator column: its width is fixed, so its size never needs the
+// measure of every row's section (which a reset of many rows would ask).
+class IndicatorHeader : public QHeaderView {
+public:
+    explicit IndicatorHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
+    QSize sizeHint() const override { return {12, defaultSectionSize()}; }
+};
+}  // namespace
+
 ChartGrid::ChartGrid(QWidget* parent) : QTableView(parent), model_(new ChartGridModel(this)) {
     setObjectName("grdPlano");
     setModel(model_);
@@ -409,6 +446,8 @@ ChartGrid::ChartGrid(QWidget* parent) : QTableView(parent), model_(new ChartGrid
     setShowGrid(true);
     setCornerButtonEnabled(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // The grid scrolls to the cursor's row itself (FollowCursor), once.
+    setAutoScroll(false);
 
     QHeaderView* titles = horizontalHeader();
     titles->setSectionsClickable(true);
@@ -419,6 +458,7 @@ ChartGrid::ChartGrid(QWidget* parent) : QTableView(parent), model_(new ChartGrid
     for (int c = 0; c < static_cast<int>(kInitialWidths.size()); ++c) setColumnWidth(c, kInitialWidths[static_cast<size_t>(c)]);
 
     // The row indicator: a narrow column of fixed rows, the current one marked.
+    setVerticalHeader(new IndicatorHeader(this));
     QHeaderView* rows = verticalHeader();
     rows->setSectionResizeMode(QHeaderView::Fixed);
     rows->setDefaultSectionSize(std::max(18, fontMetrics().height() + 4));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "accounts/account_structure.h"
+#include "store/account_structure_field.h"
 #include "store/dataset.h"
 
 class QPainter;
@@ -95,7 +96,10 @@ public:
     const ChartColours& colours() const { return colours_; }
     // The classification of the selected account (kept by the after-scroll
     // sequence): its ancestors are shaded. None: no shading.
-    void SetCurrentClassification(const TLXAccountStructure* current) { current_ = current; }
+    void SetCurrentClassification(const TLXAccountStructure* current) {
+        current_ = current;
+        Changed();
+    }
 
     // The field shown in a column, by name.
     static const char* ColumnField(int column);
@@ -141,10 +145,18 @@ private:
     void RecordChanged(store::Field* field) override;
     void StateChanged() override;
 
+    // The four cells of a row, read together: painting asks for them one by
+    // one, so the last row read is kept until anything changes.
+    struct RowLook {
+        std::array<CellLook, kColumnCount> cells;
+    };
     void Reset();
+    void Changed() { ++generation_; }
+    void ResolveFields();
     bool Inserting() const;
     int InsertRow() const;
-    CellLook ReadCell(int column) const;
+    RowLook ReadRow() const;
+    const RowLook* Row(int row) const;
 
     store::DataSource* source_ = nullptr;
     ChartColours colours_;
@@ -153,6 +165,21 @@ private:
     std::array<bool, kColumnCount> titleUnderlined_{true, false, false, true};
     int rows_ = 0;
     int insertRow_ = -1;
+
+    // The fields the painting reads, found when the data set opens.
+    std::array<store::Field*, kColumnCount> columnFields_{};
+    store::TLXAccountStructureField* classificacao_ = nullptr;
+    store::Field* tipo_ = nullptr;
+    store::Field* status_ = nullptr;
+    store::Field* nivel_ = nullptr;
+    store::Field* possuiInstrucoes_ = nullptr;
+    store::Field* possuiAnotacao_ = nullptr;
+
+    uint64_t generation_ = 0;
+    mutable RowLook cached_;
+    mutable int cachedRow_ = -1;
+    mutable uint64_t cachedGeneration_ = 0;
+    mutable std::string cachedCurrent_;
 };
 
 // Paints the grid's cells (grdPlanoDrawColumnCell).

@@ -374,11 +374,10 @@ void ChartView::RefreshSyntheticsPanel() {
     if (chart.Active() && !chart.IsEmpty() && clone.Active() && !clone.Editing()) {
         TLXAccountStructure account(store_.tblPlanoClassificacao->EmptyMask());
         account.SetValue(store_.tblPlanoClassificacao->PlainValue());
-        // The look-ups must not disturb whoever else uses the second cursor.
-        const std::string indexName = clone.IndexName();
-        const std::string indexFields = clone.IndexFieldNames();
+        // The second cursor stays in classification order; its record is
+        // given back, for whoever else stands on it.
         const auto bookmark = clone.GetBookmark();
-        if (indexFields != "Classificacao") clone.SetIndexFieldNames("Classificacao");
+        if (clone.IndexFieldNames() != "Classificacao") clone.SetIndexFieldNames("Classificacao");
         while (account.LevelCount() > 1) {
             account.SetValue(account.ValueUpToLevel(account.LevelCount() - 1));
             if (clone.FindKey({store::Value{account.Value()}})) {
@@ -387,18 +386,12 @@ void ChartView::RefreshSyntheticsPanel() {
             }
             if (syntheticsCount_ >= 1 && lines.size() >= syntheticsCount_) break;
         }
-        if (indexFields != "Classificacao") {
-            if (indexFields.empty()) {
-                clone.SetIndexName(indexName);
-            } else {
-                clone.SetIndexFieldNames(indexFields);
-            }
-        }
         if (clone.BookmarkValid(bookmark)) clone.GotoBookmark(bookmark);
     }
     if (QPlainTextEdit* panel = parts_.mmoSinteticas) {
         panel->setUpdatesEnabled(false);
-        panel->setPlainText(lines.join(QLatin1Char('\n')));
+        const QString text = lines.join(QLatin1Char('\n'));
+        if (text != panel->toPlainText()) panel->setPlainText(text);
         if (syntheticsCount_ != 0) {
             panel->setFixedHeight(SyntheticsPanelHeight(syntheticsCount_));
             panel->setVisible(true);

@@ -9,6 +9,7 @@
 #include <QKeySequence>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QTextDocument>
 
 namespace orvel::browse {
 
@@ -222,6 +223,11 @@ bool HandledBeforeTyping(FieldDataLink& link, bool readOnly, QKeyEvent* event) {
 
 }  // namespace
 
+void UnbindDataControls(QWidget* root) {
+    for (QWidget* widget : root->findChildren<QWidget*>())
+        if (auto* control = dynamic_cast<DataAwareControl*>(widget)) control->SetDataSource(nullptr);
+}
+
 // ---------------------------------------------------------------- edit
 
 DBEdit::DBEdit(QWidget* parent)
@@ -302,8 +308,15 @@ DBMemo::DBMemo(QWidget* parent)
 
 void DBMemo::Load(store::Field* field) {
     loading_ = true;
-    // The memo's own text, whatever display text the field gives elsewhere.
-    setPlainText(field ? QString::fromStdString(field->AsString()) : QString());
+    // The memo's own text, whatever display text the field gives elsewhere;
+    // an empty memo is told by its null flag without reading it, and the
+    // same text is not laid out again.
+    if (!field || field->IsNull()) {
+        if (!document()->isEmpty()) setPlainText(QString());
+    } else {
+        const QString text = QString::fromStdString(field->AsString());
+        if (text != toPlainText()) setPlainText(text);
+    }
     loading_ = false;
 }
 

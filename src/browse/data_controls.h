@@ -97,6 +97,10 @@ protected:
     FieldDataLink link_;
 };
 
+// Lets every data-aware control inside root go of its data source (before
+// the sources go away while the controls stay).
+void UnbindDataControls(QWidget* root);
+
 // A data-aware single-line editor (edt...). Shows the field's display text,
 // or its edit text laid into the field's edit mask; a classification field
 // therefore shows 1.2.3.01 and receives the plain digits 12301.

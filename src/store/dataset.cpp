@@ -301,8 +301,10 @@ void DataSet::RebuildView() const {
         if (static_cast<size_t>(last - first) * 2 < column.size()) {
             for (auto it = first; it != last; ++it)
                 if (Passes(*it)) ownView_.push_back(*it);
-            std::sort(ownView_.begin(), ownView_.end(),
-                      [&](uint32_t a, uint32_t b) { return table_->CompareSlots(spec_, a, b) < 0; });
+            // The column's order is most often the cursor's order already
+            // (a branch of classifications in classification order).
+            auto less = [&](uint32_t a, uint32_t b) { return table_->CompareSlots(spec_, a, b) < 0; };
+            if (!std::is_sorted(ownView_.begin(), ownView_.end(), less)) std::sort(ownView_.begin(), ownView_.end(), less);
             done = true;
         }
     }

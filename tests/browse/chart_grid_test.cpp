@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QTest>
 #include <map>
 
 #include "browse/chart_grid.h"
@@ -289,4 +290,17 @@ TEST(ChartGrid, ARecordBeingInsertedShowsAsANewRowAtTheCursor) {
     h.company.store.tblPlano.Cancel();
     EXPECT_EQ(h.model().rowCount(), 11);
     EXPECT_EQ(h.model().index(row, 0).data().toString(), "3.1.2");
+}
+
+TEST(ChartGrid, KeyboardScrollingKeepsTheCurrentRowInSight) {
+    GridHarness h;
+    h.grid.resize(500, 90);
+    h.grid.show();
+    h.grid.setFocus();
+    for (int i = 0; i < 9; ++i) QTest::keyClick(&h.grid, Qt::Key_Down);
+    EXPECT_EQ(h.company.Selected(), "4");
+    const QRect row = h.grid.visualRect(h.grid.currentIndex());
+    EXPECT_TRUE(h.grid.viewport()->rect().contains(row.center()));
+    QTest::keyClick(&h.grid, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(h.company.Selected(), "3");
 }

@@ -389,7 +389,7 @@ TEST(SyntheticsPanel, SwitchedOffItHidesAndIsNoLongerRefreshed) {
     EXPECT_TRUE(h.view->SyntheticsLines().isEmpty());
 }
 
-TEST(SyntheticsPanel, TheSecondCursorIsLeftWhereItWas) {
+TEST(SyntheticsPanel, TheSecondCursorIsLeftOnItsRecordInClassificationOrder) {
     ViewHarness h;
     store::DataSet& clone = h.company.store.tblPlanoClone;
     clone.SetIndexName("");
@@ -397,8 +397,7 @@ TEST(SyntheticsPanel, TheSecondCursorIsLeftWhereItWas) {
     const auto before = clone.GetBookmark();
     h.company.Select("311205");
     EXPECT_EQ(h.view->SyntheticsLines().size(), 3);
-    EXPECT_EQ(clone.IndexName(), "");
-    EXPECT_EQ(clone.IndexFieldNames(), "");
+    EXPECT_EQ(clone.IndexFieldNames(), "Classificacao");
     EXPECT_EQ(clone.GetBookmark(), before);
 }
 
