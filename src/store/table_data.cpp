@@ -440,7 +440,7 @@ std::vector<std::optional<size_t>> TableData::PositionsInOrders(uint32_t slot) {
     std::vector<std::optional<size_t>> positions;
     positions.reserve(orders_.size());
     for (auto& [spec, order] : orders_) {
-        if (order.stale) {
+        if (order.stale || !order.changed.empty()) {
             positions.emplace_back();
             continue;
         }
@@ -460,24 +460,34 @@ size_t TableData::LowerBound(const Order& order, const OrderSpec& spec, uint32_t
 void TableData::FollowChangeInOrders(uint32_t slot, const std::vector<std::optional<size_t>>& oldPositions) {
     size_t i = 0;
     for (auto& [spec, order] : orders_) {
-        std::optional<size_t> old = i < oldPositions.size() ? oldPositions[i] : std::nullopt;
+        constexpr size_t kNowhere = SIZE_MAX;
+        const size_t old = i < oldPositions.size() && oldPositions[i] ? *oldPositions[i] : kNowhere;
         ++i;
         if (order.stale) continue;
         auto& slots = order.sorted;
-        if (old && Alive(slot)) {
+        if (!order.changed.empty()) {
+            order.changed.push_back(slot);
+            // Past a quarter of the rows, sorting them all again costs no more.
+            if (order.changed.size() > rowCount_ / 4 + kSmallOrder) {
+                order.stale = true;
+                order.changed.clear();
+                slots.clear();
+                slots.shrink_to_fit();
+            }
+            continue;
+        }
+        if (old != kNowhere && Alive(slot)) {
             // A change that leaves the key's place unchanged moves nothing.
-            size_t p = *old;
+            size_t p = old;
             bool inPlace = (p == 0 || CompareSlots(spec, slots[p - 1], slot) < 0) &&
                            (p + 1 >= slots.size() || CompareSlots(spec, slot, slots[p + 1]) < 0);
             if (inPlace) continue;
         }
         if (slots.size() > kSmallOrder && ++order.burst > kBurstLimit) {
-            order.stale = true;
-            slots.clear();
-            slots.shrink_to_fit();
+            order.changed.push_back(slot);
             continue;
         }
-        if (old) slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(*old));
+        if (old != kNowhere) slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(old));
         if (Alive(slot)) {
             size_t pos = LowerBound(order, spec, slot);
             slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(pos), slot);
@@ -488,6 +498,7 @@ void TableData::FollowChangeInOrders(uint32_t slot, const std::vector<std::optio
 const std::vector<uint32_t>& TableData::SortedSlots(const OrderSpec& spec) {
     Order& order = orders_[spec];
     order.burst = 0;
+    if (!order.stale && !order.changed.empty()) MergeChangedRows(spec, order);
     if (order.stale || order.sorted.size() != rowCount_) {
         order.sorted.clear();
         order.sorted.reserve(rowCount_);
@@ -512,6 +523,24 @@ const std::vector<uint32_t>& TableData::SortedSlots(const OrderSpec& spec) {
         order.stale = false;
     }
     return order.sorted;
+}
+
+// The rows that did not change are still in order: the changed ones are
+// taken out, sorted on their own and merged back, which costs a pass over the
+// order instead of a sort of every row.
+void TableData::MergeChangedRows(const OrderSpec& spec, Order& order) {
+    std::vector<char> changed(rowids_.size(), 0);
+    for (uint32_t slot : order.changed) changed[slot] = 1;
+    order.changed.clear();
+    auto& sorted = order.sorted;
+    sorted.erase(std::remove_if(sorted.begin(), sorted.end(), [&](uint32_t slot) { return changed[slot] != 0; }),
+                 sorted.end());
+    const auto kept = static_cast<std::ptrdiff_t>(sorted.size());
+    for (uint32_t slot = 0; slot < changed.size(); ++slot)
+        if (changed[slot] && Alive(slot)) sorted.push_back(slot);
+    auto less = [&](uint32_t a, uint32_t b) { return CompareSlots(spec, a, b) < 0; };
+    std::sort(sorted.begin() + kept, sorted.end(), less);
+    std::inplace_merge(sorted.begin(), sorted.begin() + kept, sorted.end(), less);
 }
 
 void TableData::AppendSortKey(const OrderSpec& spec, uint32_t slot, std::string& out) const {

@@ -126,6 +126,9 @@ private:
         std::vector<uint32_t> sorted;  // not "slots": a Qt keyword macro
         bool stale = false;
         int burst = 0;  // changes applied since the order was last read
+        // Rows changed since a burst of changes stopped the order from
+        // following them one by one; merged back when the order is next read.
+        std::vector<uint32_t> changed;
     };
 
     void Load();
@@ -137,6 +140,7 @@ private:
     void FollowChangeInOrders(uint32_t slot, const std::vector<std::optional<size_t>>& oldPositions);
     std::vector<std::optional<size_t>> PositionsInOrders(uint32_t slot);
     size_t LowerBound(const Order& order, const OrderSpec& spec, uint32_t slot) const;
+    void MergeChangedRows(const OrderSpec& spec, Order& order);
     Statement& InsertStatement(const std::vector<bool>& present);
     Statement& UpdateStatement(const std::vector<bool>& present);
     void BeforeWrite();

@@ -2,6 +2,9 @@
 // and two cursors on one table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "store_fixture.h"
 #include "util/errors.h"
 
@@ -167,6 +170,60 @@ TEST(Engine, PostErrorEventRunsWhenTheWriteFailsAfterBeforePost) {
     table->Edit();
     EXPECT_THROW(table->Post(), orvel::Error);
     EXPECT_TRUE(log.empty());
+}
+
+TEST(Engine, AnOrderLeftUnreadThroughABurstOfChangesComesBackRight) {
+    EngineFixture fx;
+    auto writer = fx.OpenAccounts("");
+    std::map<int64_t, std::string> chart;  // Codigo -> Classificacao
+    auto classification = [](int n) { return "1" + std::to_string(100000 + n); };
+    fx.database.StartTransaction();
+    for (int i = 1; i <= 5000; ++i) {
+        chart[i] = classification(2 * i);
+        writer->AppendRecord({Value{int64_t{i}}, Value{chart[i]}, Value{std::string("Conta")}, Value{int64_t{2}}});
+    }
+    fx.database.Commit();
+    auto reader = fx.OpenAccounts();
+    auto expected = [&] {
+        std::vector<std::string> all;
+        for (const auto& [codigo, c] : chart) all.push_back(c);
+        std::sort(all.begin(), all.end());
+        return all;
+    };
+    ASSERT_EQ(EngineFixture::Column(*reader, "Classificacao"), expected());
+
+    // Hundreds of moves, deletions and insertions the reader does not see
+    // one by one.
+    fx.database.StartTransaction();
+    for (int i = 1; i <= 300; ++i) {
+        const int64_t codigo = (i * 37) % 5000 + 1;
+        ASSERT_TRUE(writer->FindKey({Value{codigo}}));
+        if (i % 3 == 0) {
+            writer->Delete();
+            chart.erase(codigo);
+            continue;
+        }
+        writer->Edit();
+        chart[codigo] = classification(2 * i * 13 % 9999 + 1);  // odd: never an existing key
+        writer->FieldByName("Classificacao")->SetAsString(chart[codigo]);
+        writer->Post();
+        const int64_t added = 6000 + i;
+        chart[added] = classification(2 * (5000 - i) + 1) + "5";
+        writer->AppendRecord({Value{added}, Value{chart[added]}, Value{std::string("Nova")}, Value{int64_t{2}}});
+    }
+    fx.database.Commit();
+    EXPECT_EQ(EngineFixture::Column(*reader, "Classificacao"), expected());
+    EXPECT_EQ(reader->RecordCount(), static_cast<int>(chart.size()));
+
+    // Read again, it follows single changes as before.
+    ASSERT_TRUE(writer->FindKey({Value{int64_t{2}}}));
+    writer->Edit();
+    chart[2] = "0";
+    writer->FieldByName("Classificacao")->SetAsString("0");
+    writer->Post();
+    reader->First();
+    EXPECT_EQ(reader->FieldByName("Classificacao")->AsString(), "0");
+    EXPECT_EQ(EngineFixture::Column(*reader, "Classificacao"), expected());
 }
 
 TEST(Engine, PostedRecordIsCurrentInItsPlaceAndDefaultsApply) {
