@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "store/dataset.h"
 
@@ -83,7 +84,12 @@ TDlgEmpresa::TDlgEmpresa(store::DataSet& companies, QWidget* parent)
     grdEmpresa->verticalHeader()->setDefaultSectionSize(grdEmpresa->fontMetrics().height() + 6);
     grdEmpresa->verticalHeader()->setFixedWidth(12);
     grdEmpresa->horizontalHeader()->setHighlightSections(false);
-    grdEmpresa->setColumnWidth(0, kCodigoWidth);
+    // The designed width, or more when this font needs it for the codes.
+    int codigoWidth = kCodigoWidth;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        codigoWidth = std::max(codigoWidth, grdEmpresa->fontMetrics().horizontalAdvance(
+                                                model_->index(row, 0).data().toString()) + 12);
+    grdEmpresa->setColumnWidth(0, codigoWidth);
     grdEmpresa->setColumnWidth(1, kFantasiaWidth);
     grdEmpresa->installEventFilter(this);
 

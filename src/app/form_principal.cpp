@@ -67,8 +67,9 @@ QList<QKeySequence> KeysOf(const char* key) {
     text.replace("PgDn", "PgDown").replace("BkSp", "Backspace");
     if (text.endsWith("Enter")) {
         const QString prefix = text.left(text.size() - 5);
-        return {QKeySequence::fromString(prefix + "Return", QKeySequence::PortableText),
-                QKeySequence::fromString(prefix + "Enter", QKeySequence::PortableText)};
+        // The first is the one menus show.
+        return {QKeySequence::fromString(prefix + "Enter", QKeySequence::PortableText),
+                QKeySequence::fromString(prefix + "Return", QKeySequence::PortableText)};
     }
     return {QKeySequence::fromString(text, QKeySequence::PortableText)};
 }

@@ -412,7 +412,7 @@ private slots:
                                  << QStringList{"Ctrl+Shift+Del"};
         QTest::newRow("Confirmar: both Enter keys")
             << "actConfirmar" << "Registro" << "Confirmar" << "Confirma as informações do registro"
-            << QStringList{"Ctrl+Return", "Ctrl+Enter"};
+            << QStringList{"Ctrl+Enter", "Ctrl+Return"};
         QTest::newRow("Cancelar") << "actCancelar" << "Registro" << "Cancelar"
                                   << Utf8("Cancela as alterações realizadas no registro") << QStringList{"Ctrl+Backspace"};
         QTest::newRow("Grade, no item") << "actGrade" << "Exibir" << "Grade" << "Move o foco para a grade"
