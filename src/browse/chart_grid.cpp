@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QStyleOptionHeader>
 #include <algorithm>
 #include <cstdint>
 #include <exception>
@@ -432,6 +433,35 @@ public:
     explicit IndicatorHeader(QWidget* parent) : QHeaderView(Qt::Vertical, parent) {}
     QSize sizeHint() const override { return {12, defaultSectionSize()}; }
 };
+
+// The column titles, written 2 pixels from the left edge so that the titles
+// of the 16-pixel columns ("An", "Co") fit.
+class TitleHeader : public QHeaderView {
+public:
+    explicit TitleHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override {
+        if (!rect.isValid()) return;
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = rect;
+        option.section = logicalIndex;
+        style()->drawControl(QStyle::CE_HeaderSection, &option, painter, this);
+        const QVariant fontData = model()->headerData(logicalIndex, Qt::Horizontal, Qt::FontRole);
+        const QString title = model()->headerData(logicalIndex, Qt::Horizontal).toString();
+        QFont font = fontData.isValid() ? fontData.value<QFont>() : painter->font();
+        // A title wider than its narrow column is written a little smaller.
+        while (font.pointSize() > 6 && QFontMetrics(font).horizontalAdvance(title) > rect.width() - 3)
+            font.setPointSize(font.pointSize() - 1);
+        painter->save();
+        painter->setFont(font);
+        painter->setClipRect(rect.adjusted(0, 0, -1, 0));
+        painter->setPen(palette().color(QPalette::ButtonText));
+        painter->drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, title);
+        painter->restore();
+    }
+};
 }  // namespace
 
 ChartGrid::ChartGrid(QWidget* parent) : QTableView(parent), model_(new ChartGridModel(this)) {
@@ -449,6 +479,7 @@ ChartGrid::ChartGrid(QWidget* parent) : QTableView(parent), model_(new ChartGrid
     // The grid scrolls to the cursor's row itself (FollowCursor), once.
     setAutoScroll(false);
 
+    setHorizontalHeader(new TitleHeader(this));
     QHeaderView* titles = horizontalHeader();
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);

@@ -240,16 +240,16 @@ DBEdit::DBEdit(QWidget* parent)
 
 void DBEdit::Load(store::Field* field) {
     loading_ = true;
-    const std::string mask = field ? field->EditMask() : std::string();
+    // The edit mask is laid over the editor while the user can type into it;
+    // otherwise the editor shows the field's display text.
+    const bool typing = field && hasFocus() && !isReadOnly() && link_.CanModify();
+    const std::string mask = typing ? field->EditMask() : std::string();
     if (mask != editMask_) {
         editMask_ = mask;
         setInputMask(QtInputMask(mask));
     }
     QString shown;
-    if (field) {
-        const bool editText = !editMask_.empty() || (hasFocus() && link_.CanModify());
-        shown = QString::fromStdString(editText ? field->Text() : field->DisplayText());
-    }
+    if (field) shown = QString::fromStdString(typing ? field->Text() : field->DisplayText());
     // The same text again keeps the caret and the selection (the automatic
     // edit reloads the field just before the typed key lands).
     const bool same = editMask_.empty() ? text() == shown
@@ -257,6 +257,11 @@ void DBEdit::Load(store::Field* field) {
     if (!same) setText(shown);
     setModified(false);
     loading_ = false;
+}
+
+void DBEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (!link_.Modified()) link_.Reset();
 }
 
 void DBEdit::Save(store::Field& field) {

@@ -101,9 +101,10 @@ protected:
 // the sources go away while the controls stay).
 void UnbindDataControls(QWidget* root);
 
-// A data-aware single-line editor (edt...). Shows the field's display text,
-// or its edit text laid into the field's edit mask; a classification field
-// therefore shows 1.2.3.01 and receives the plain digits 12301.
+// A data-aware single-line editor (edt...). Shows the field's display text;
+// while the user can type into it, its edit text laid into the field's edit
+// mask. A classification field therefore shows 1.2.3.01 and receives the
+// plain digits 12301.
 class DBEdit : public QLineEdit, public DataAwareControl {
     Q_OBJECT
 public:
@@ -111,6 +112,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void inputMethodEvent(QInputMethodEvent* event) override;
 

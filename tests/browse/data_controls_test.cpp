@@ -45,19 +45,26 @@ TEST(DataControls, EditShowsTheMaskedClassificationAndHandsThePlainDigits) {
     edit.SetDataSource(&company.dtsPlano);
     edit.SetDataField("Classificacao");
     company.Select("311205");
-    EXPECT_EQ(edit.text(), "3.1.1.2.05..");
-    EXPECT_EQ(edit.inputMask(), "0.0.0.0.00.0.0;_");
+    EXPECT_EQ(edit.text(), "3.1.1.2.05");
+    EXPECT_EQ(edit.inputMask(), "");
 
+    // Typing goes through the mask, and the field receives the digits.
     edit.show();
+    QApplication::setActiveWindow(&edit);
     edit.setFocus();
-    edit.setCursorPosition(edit.text().size());
+    QApplication::processEvents();
+    ASSERT_TRUE(edit.hasFocus());
+    EXPECT_EQ(edit.inputMask(), "0.0.0.0.00.0.0;_");
+    EXPECT_EQ(edit.displayText(), "3.1.1.2.05._._");
     edit.selectAll();
     QTest::keyClicks(&edit, "41");
     EXPECT_EQ(company.store.tblPlano.State(), store::DataSetState::Edit);
     EXPECT_EQ(edit.displayText(), "4.1._._.__._._");
     company.store.tblPlano.Post();
     EXPECT_EQ(company.store.tblPlanoClassificacao->AsString(), "41");
-    EXPECT_EQ(edit.text(), "4.1.....");
+    edit.clearFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(edit.text(), "4.1");
 }
 
 TEST(DataControls, TypingIntoAReadOnlyOrUnboundEditChangesNothing) {

@@ -54,7 +54,7 @@ struct PagesHarness {
 TEST(RecordPages, CadastroEditorsShowTheSelectedAccount) {
     PagesHarness h;
     h.company.Select("311205");
-    EXPECT_EQ(h.pages->edtClassificacao->text(), "3.1.1.2.05..");
+    EXPECT_EQ(h.pages->edtClassificacao->text(), "3.1.1.2.05");
     EXPECT_EQ(h.pages->edtNome->text(), "Empresariais");
     EXPECT_TRUE(h.pages->ckbAnalitica->isChecked());
     EXPECT_EQ(h.pages->rdgNatureza->ItemIndex(), 0);
