@@ -76,6 +76,12 @@ TEST(ChartGrid, CellsShowTheMaskedClassificationTheAnalyticFlagAndTheName) {
     EXPECT_EQ(h.model().index(row, 2).data().toString(), "");
     EXPECT_EQ(h.model().index(row, 3).data().toString(), "Empresariais");
     EXPECT_EQ(h.Data("3", 1, Qt::DisplayRole).toString(), "N");
+    // The comment memos show their whole text wherever a display text is
+    // asked for; the comment flags show none.
+    h.company.Select("312");
+    EXPECT_EQ(h.company.store.tblPlanoFuncao->DisplayText(), "Função da zeladoria");
+    EXPECT_EQ(h.company.store.tblPlanoPossuiInstrucoes->DisplayText(), "");
+    EXPECT_EQ(h.company.store.tblPlanoPossuiComentarios->DisplayText(), "");
 }
 
 TEST(ChartGrid, SelectingALevel5AccountShadesItsFourSyntheticsOnly) {
