@@ -320,7 +320,10 @@ void TFormPrincipal::CreateActions() {
     actExibirPainelSinteticas->setChecked(true);
     addAction(actExibirPainelSinteticas);
     actAbrir = PlainAction(this, "actAbrir", "Plano de Contas", "Abrir...", "Abrir...|Abre o Plano de Contas de uma empresa");
-    connect(actAbrir, &QAction::triggered, this, [this] { ChooseAndOpenCompany(companyCode_); });
+    connect(actAbrir, &QAction::triggered, this, [this] {
+        if (RefusedWhileEditing()) return;
+        ChooseAndOpenCompany(companyCode_);
+    });
     addAction(actAbrir);
 
     // The annotation commands act on the annotations table, which is open
@@ -703,7 +706,19 @@ void TFormPrincipal::RestoreStartAccount(int code) {
 
 void TFormPrincipal::OpenCompany(const QString& code) {
     if (code == companyCode_) return;
-    store.SetCompanyFolder(code.isEmpty() ? std::string() : store::CompanyFolder(baseFolder_, code.toStdString()));
+    try {
+        store.SetCompanyFolder(code.isEmpty() ? std::string()
+                                              : store::CompanyFolder(baseFolder_, code.toStdString()));
+    } catch (...) {
+        // The company that was open has been closed on the way: say so, so
+        // that choosing it again opens it again.
+        if (!store.tblPlano.Active() && !companyCode_.isEmpty()) {
+            companyCode_.clear();
+            ShowOpenCompany();
+            emit CompanyChanged();
+        }
+        throw;
+    }
     LoadCompanyMasks(*this);
     if (store.tblEmpresa.Active()) store.tblEmpresa.Refresh();
     companyCode_ = code;
@@ -746,7 +761,6 @@ void TFormPrincipal::ChooseAndOpenCompany(const QString& preselectedCode) {
 // --------------------------------------------------------------- shut-down
 
 void TFormPrincipal::ShutDown() {
-    userInterface_.reset();
     const std::string iniFile = store::OrvelIniFile();
     try {
         const int account = store.tblPlano.Active() ? static_cast<int>(store.tblPlanoCodigo->AsInteger()) : 0;
@@ -758,6 +772,21 @@ void TFormPrincipal::ShutDown() {
     }
     store.tblPlano.Close();
     store.tblEmpresa.Close();
+    userInterface_.reset();
+}
+
+bool TFormPrincipal::RefusedWhileEditing() {
+    if (!store.tblPlano.Editing() && !store.tblAuxiliar.Editing()) return false;
+    QApplication::beep();
+    return true;
+}
+
+void TFormPrincipal::closeEvent(QCloseEvent* event) {
+    if (RefusedWhileEditing()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 // --------------------------------------------------------------- masks

@@ -235,6 +235,10 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Closing the window (like switching companies) while an account or an
+    // annotation is being edited would drop the edit without a word: it is
+    // refused with a beep until the edit is confirmed or cancelled.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateActions();
@@ -248,6 +252,7 @@ private:
     void ShowOpenCompany();
     void RestoreStartAccount(int code);
     void ShutDown();
+    bool RefusedWhileEditing();
 
     Options options_;
     std::unique_ptr<QtUserInterface> userInterface_;

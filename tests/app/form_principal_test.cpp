@@ -1,6 +1,7 @@
 // The main window's start-up, company opening and shut-down, as a person
 // meets them: which company opens, what the chooser shows, which messages
 // appear, and what the next start finds.
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -20,6 +21,7 @@
 #include "modal_watcher.h"
 #include "qtest_registry.h"
 #include "shell_fixture.h"
+#include "store/company_settings.h"
 #include "util/errors.h"
 #include "util/version.h"
 
@@ -244,6 +246,93 @@ private slots:
         QCOMPARE(window->CompanyCode(), QString("B"));
         QCOMPARE(window->StatusPanelText(0), QString("B - Beta"));
         QCOMPARE(window->store.tblPlano.RecordCount(), 1);
+    }
+
+    // A switch that fails leaves no company open, and says so: choosing the
+    // previous company again opens it again.
+    void FailedSwitchLeavesNoCompanyOpen() {
+        ShellFixture machine;
+        machine.AddCompany("A", "Alpha");
+        machine.AddBrokenCompany("B");
+        machine.WriteIni("Iniciar", "Codigo", "A");
+        auto window = machine.NewWindow();
+        {
+            ChooserAnswer chooser;
+            QVERIFY(window->Start());
+        }
+        {
+            ChooserAnswer chooser;
+            try {
+                window->ChooseAndOpenCompany("B");
+                QFAIL("the broken company opened");
+            } catch (const orvel::app::CompanyOpenError& error) {
+                QCOMPARE(QString::fromUtf8(error.what()), Utf8("Houve um erro na inicialização da empresa \"B\"!"));
+            }
+        }
+        QCOMPARE(window->CompanyCode(), QString());
+        QCOMPARE(window->StatusPanelText(0), Utf8("[Nenhuma empresa aberta]"));
+        {
+            ChooserAnswer chooser;
+            window->ChooseAndOpenCompany("A");
+        }
+        QCOMPARE(window->CompanyCode(), QString("A"));
+        QVERIFY(window->store.tblPlano.Active());
+    }
+
+    // Closing the window or switching companies would drop the edit: both
+    // wait until it is confirmed or cancelled.
+    void EditInProgressKeepsTheWindowAndTheCompany() {
+        ShellFixture machine;
+        machine.AddCompany("A", "Alpha");
+        machine.AddCompany("B", "Beta");
+        auto window = machine.NewWindow();
+        {
+            ChooserAnswer chooser;
+            QVERIFY(window->Start());
+        }
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->store.tblPlano.Edit();
+        ChooserAnswer chooser;
+        window->actAbrir->trigger();
+        QVERIFY(!window->close());
+        QCOMPARE(chooser.shown, 0);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->store.tblPlano.State(), orvel::store::DataSetState::Edit);
+        window->store.tblPlano.Cancel();
+        QVERIFY(window->close());
+    }
+
+    void ResizingLaysOutThePanelAndTheNameColumn() {
+        ShellFixture machine;
+        machine.AddCompany("A", "Alpha");
+        auto window = machine.NewWindow();
+        QVERIFY(window->Start());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->resize(800, 500);
+        QTRY_COMPARE(window->findChild<QLabel*>("stbTopPanel0")->width(), 530);
+        QCOMPARE(window->grdPlano->columnWidth(3), 800 - window->grdPlano->columnWidth(0) - 92);
+    }
+
+    // "Conteúdo da ajuda" is there when the help file is beside the program.
+    void HelpCommandFollowsTheHelpFile() {
+        ShellFixture machine;
+        machine.AddCompany("A", "Alpha");
+        const std::filesystem::path help = orvel::store::ProgramFolder() + "Orvel.hlp";
+        std::filesystem::remove(help);
+        {
+            auto window = machine.NewWindow();
+            QVERIFY(window->Start());
+            QVERIFY(!window->mnuConteudoAjuda->isEnabled());
+            QCOMPARE(window->mnuConteudoAjuda->shortcut(), QKeySequence("Ctrl+F1"));
+        }
+        orvel::testing::WriteTextFile(help, "ajuda");
+        auto window = machine.NewWindow();
+        QVERIFY(window->Start());
+        QVERIFY(window->mnuConteudoAjuda->isEnabled());
+        QCOMPARE(window->HelpFile(), QString::fromStdString(help.string()));
+        std::filesystem::remove(help);
     }
 
     void OpeningTheOpenCompanyDoesNothing() {
