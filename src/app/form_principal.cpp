@@ -831,7 +831,7 @@ bool TFormPrincipal::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         // An editor would keep Ctrl+Home, Ctrl+Del or Ctrl+BkSp for itself:
         // the window's commands come first.
-        const QKeySequence pressed(key->keyCombination());
+        const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));
         for (QAction* action : actions())
             if (action->isEnabled() && action->shortcuts().contains(pressed)) return true;
         return false;

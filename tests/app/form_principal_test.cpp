@@ -103,6 +103,9 @@ private slots:
         QCOMPARE(window->store.tblPlano.RecordCount(), 5);
         QVERIFY(!window->actAbrir->isEnabled());
         QCOMPARE(window->MaxLevel, 12);
+        for (const orvel::TLXAccountStructure* structure :
+             {&window->BeforeEditClassification, &window->CurrentClassification, &window->BranchClassification})
+            QCOMPARE(structure->EmptyMask(), std::string("0.0.0.0.0.9.00.0.0.0.00.0000"));
         QCOMPARE(window->windowTitle(),
                  Utf8("Orvel VURAREZEV (versão %1)").arg(QString::fromStdString(orvel::GetVersionText(""))));
         QCOMPARE(window->actSair->toolTip(), Utf8("Encerra o sistema Orvel"));
@@ -442,6 +445,31 @@ private slots:
         QTest::keyClicks(memo, "b");
         QCOMPARE(memo->toPlainText(), QString("a\nb"));
         QVERIFY(memo->hasFocus());
+    }
+
+    // An editor does not keep a command's key for itself (Ctrl+Backspace
+    // cancels rather than deleting a word), and the keypad's Enter confirms
+    // like the main one.
+    void CommandKeysComeBeforeTheEditors() {
+        ShellFixture machine;
+        machine.AddCompany("A", "Alpha");
+        auto window = machine.NewWindow();
+        QVERIFY(window->Start());
+        auto editor = new QLineEdit("ab cd", window->tabCadastro);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        editor->setFocus();
+        editor->end(false);
+        orvel::store::DataSet& chart = window->store.tblPlano;
+        chart.Edit();
+        QCoreApplication::processEvents();
+        QTest::keyClick(editor, Qt::Key_Backspace, Qt::ControlModifier);
+        QCOMPARE(chart.State(), orvel::store::DataSetState::Browse);
+        QCOMPARE(editor->text(), QString("ab cd"));
+        chart.Edit();
+        QCoreApplication::processEvents();
+        QTest::keyClick(editor, Qt::Key_Enter, Qt::ControlModifier | Qt::KeypadModifier);
+        QCOMPARE(chart.State(), orvel::store::DataSetState::Browse);
     }
 
     void MenusHoldEveryCommandInItsPlace() {
