@@ -627,6 +627,20 @@ bool TFormPrincipal::Start(const QString& commandLineCode) {
     SetHint(actSair, Utf8("Encerra o sistema %1").arg(ApplicationTitle()));
     if (options_.installUserInterface) userInterface_ = std::make_unique<QtUserInterface>();
 
+    if (!ListCompanies()) return false;
+    switch (OpenFirstCompany(startCode)) {
+    case FirstOpening::Ended: return false;
+    case FirstOpening::WithoutChart: break;
+    case FirstOpening::Opened: PrepareSession(iniFile); break;
+    }
+    started_ = true;
+    UpdateActions();
+    return true;
+}
+
+// The company list from the folders under Dados; false (with the warning
+// shown) when there is nothing to open.
+bool TFormPrincipal::ListCompanies() {
     std::vector<std::string> codes;
     ListSubfolders(store::DataFolder(baseFolder_), codes);
     const char* const nothingToShow = "Não há arquivos disponíveis para exibição!";
@@ -648,30 +662,37 @@ bool TFormPrincipal::Start(const QString& commandLineCode) {
     }
     store.tblEmpresa.First();
     actAbrir->setEnabled(store.tblEmpresa.RecordCount() > 1);
+    return true;
+}
 
+// The only company, or the one chosen. The only company failing leaves the
+// window without a chart; a cancel or a chosen company failing ends the
+// program.
+TFormPrincipal::FirstOpening TFormPrincipal::OpenFirstCompany(const QString& startCode) {
     if (store.tblEmpresa.RecordCount() == 1) {
         try {
             OpenCompany(QString::fromStdString(store.tblEmpresa.FieldByName("Codigo")->AsString()));
+            return FirstOpening::Opened;
         } catch (const std::exception& error) {
-            // The window opens without a chart.
             HandleAppException(this, error);
-            started_ = true;
-            UpdateActions();
-            return true;
-        }
-    } else {
-        try {
-            ChooseAndOpenCompany(startCode);
-        } catch (const CompanyOpenError& error) {
-            // The program ends, but not without saying why.
-            HandleAppException(this, Error(std::string(error.what()) + "\r\n" + error.Cause()));
-            return false;
-        } catch (const std::exception& error) {
-            if (!IsSilentAbort(error)) HandleAppException(this, error);
-            return false;
+            return FirstOpening::WithoutChart;
         }
     }
+    try {
+        ChooseAndOpenCompany(startCode);
+        return FirstOpening::Opened;
+    } catch (const CompanyOpenError& error) {
+        // The program ends, but not without saying why.
+        HandleAppException(this, Error(std::string(error.what()) + "\r\n" + error.Cause()));
+    } catch (const std::exception& error) {
+        if (!IsSilentAbort(error)) HandleAppException(this, error);
+    }
+    return FirstOpening::Ended;
+}
 
+// With the first company open: the menus and state of the view, the pages,
+// and the placement, account and page height of the last session.
+void TFormPrincipal::PrepareSession(const std::string& iniFile) {
     emit LevelMenusRequested();
     emit TransientStateReset();
     pgcBottom->setTabVisible(pgcBottom->indexOf(tabDozazezez), true);
@@ -683,12 +704,8 @@ bool TFormPrincipal::Start(const QString& commandLineCode) {
 
     const int startAccount = RestoreWindowAndStart(this, iniFile);
     const int pageHeight = ReadIniInteger(nullptr, iniFile, "FormPrincipal", kDefaultPgcBottomHeight, "pgcBottomHeight");
-    const int total = Splitter1->height();
-    Splitter1->setSizes({std::max(total - pageHeight, 1), pageHeight});
+    Splitter1->setSizes({std::max(Splitter1->height() - pageHeight, 1), pageHeight});
     if (startAccount > 0) RestoreStartAccount(startAccount);
-    started_ = true;
-    UpdateActions();
-    return true;
 }
 
 // The account the last session ended on, found by its code; the first account

@@ -249,6 +249,10 @@ private:
     void CreateRecordPages();
     void CreateStatusBars();
     void WireFrame();
+    enum class FirstOpening { Opened, WithoutChart, Ended };
+    bool ListCompanies();
+    FirstOpening OpenFirstCompany(const QString& startCode);
+    void PrepareSession(const std::string& iniFile);
     void ShowOpenCompany();
     void RestoreStartAccount(int code);
     void ShutDown();
