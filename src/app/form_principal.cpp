@@ -841,11 +841,29 @@ bool TFormPrincipal::eventFilter(QObject* watched, QEvent* event) {
         pgbTop->setGeometry(stbTopPanels_[2]->geometry().adjusted(-1, -1, 1, 1));
         return false;
     }
-    if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride && type != QEvent::KeyRelease &&
+        type != QEvent::MouseButtonRelease)
+        return false;
     auto widget = qobject_cast<QWidget*>(watched);
     if (!widget || widget->window() != this) return false;
+    if (type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease) {
+        // Whatever the person did, the commands show their state once it is
+        // done, even for changes no data set reported.
+        if (!actionsUpdatePending_) {
+            actionsUpdatePending_ = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    actionsUpdatePending_ = false;
+                    UpdateActions();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
     auto key = static_cast<QKeyEvent*>(event);
-    if (event->type() == QEvent::ShortcutOverride) {
+    if (type == QEvent::ShortcutOverride) {
         // An editor would keep Ctrl+Home, Ctrl+Del or Ctrl+BkSp for itself:
         // the window's commands come first.
         const QKeySequence pressed(QKeyCombination(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key())));

@@ -264,6 +264,7 @@ private:
     QString companyCode_;
     QString helpFile_;
     bool started_ = false;
+    bool actionsUpdatePending_ = false;
     QList<browse::TLXDataSetAction*> dataSetActions_;
     QLabel* stbTopPanels_[3] = {};
     std::unique_ptr<store::DataLink> annotationsLink_;
