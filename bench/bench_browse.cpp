@@ -22,6 +22,7 @@
 #include "browse/chart_view.h"
 #include "browse/data_controls.h"
 #include "browse/record_pages.h"
+#include "bench_support.h"
 #include "chart_generator.h"
 #include "store/company_settings.h"
 #include "store/company_store.h"
@@ -35,15 +36,7 @@ constexpr int kAccounts = 100000;
 // Level widths of the default mask.
 constexpr std::array<int, 12> kWidths = {1, 1, 1, 1, 1, 1, 2, 1, 1, 1, 2, 4};
 
-const std::string& ChartFolder() {
-    static std::string folder = [] {
-        std::string f = (std::filesystem::temp_directory_path() / ("orvel-bench-browse-" + std::to_string(getpid()))).string();
-        orvel::demo::GenerateChart(f, kAccounts, 7);
-        std::atexit([] { std::filesystem::remove_all(ChartFolder()); });
-        return f + "/";
-    }();
-    return folder;
-}
+const std::string& ChartFolder() { return bench::GeneratedChartFolder("bench-browse", kAccounts); }
 
 struct Account {
     std::string classificacao;
@@ -143,15 +136,8 @@ struct Window {
     void Select(const std::string& classificacao) { store.tblPlano.FindKey({Value{classificacao}}); }
 };
 
-struct RawDb {
-    sqlite3* db = nullptr;
-    RawDb() { sqlite3_open_v2((ChartFolder() + "PlanoContas.DAT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr); }
-    ~RawDb() { sqlite3_close(db); }
-    sqlite3_stmt* Prepare(const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        return s;
-    }
+struct RawDb : bench::RawDb {
+    RawDb() : bench::RawDb(ChartFolder() + "PlanoContas.DAT") {}
 };
 
 std::string Text(sqlite3_stmt* s, int column) {

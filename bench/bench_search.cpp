@@ -16,6 +16,7 @@
 
 #include "browse/dlg_localizar.h"
 #include "browse/incremental_search.h"
+#include "bench_support.h"
 #include "chart_generator.h"
 #include "store/company_store.h"
 #include "store/schemas.h"
@@ -28,16 +29,7 @@ constexpr int kAccounts = 100000;
 constexpr const char* kMask = "0.0.0.0.0.9.00.0.0.0.00.0000";
 constexpr const char* kMissing = "NADA PARECIDO";
 
-const std::string& ChartFolder() {
-    static std::string folder = [] {
-        std::string f =
-            (std::filesystem::temp_directory_path() / ("orvel-bench-search-" + std::to_string(getpid()))).string();
-        demo::GenerateChart(f, kAccounts, 7);
-        std::atexit([] { std::filesystem::remove_all(ChartFolder()); });
-        return f + "/";
-    }();
-    return folder;
-}
+const std::string& ChartFolder() { return bench::GeneratedChartFolder("bench-search", kAccounts); }
 
 struct Company {
     store::CompanyStore store;
@@ -48,15 +40,8 @@ struct Company {
     }
 };
 
-struct RawDb {
-    sqlite3* db = nullptr;
-    RawDb() { sqlite3_open_v2((ChartFolder() + "PlanoContas.DAT").c_str(), &db, SQLITE_OPEN_READONLY, nullptr); }
-    ~RawDb() { sqlite3_close(db); }
-    sqlite3_stmt* Prepare(const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        return s;
-    }
+struct RawDb : bench::RawDb {
+    RawDb() : bench::RawDb(ChartFolder() + "PlanoContas.DAT") {}
 };
 
 // Texts a person starts typing in name order: the first letters of names.

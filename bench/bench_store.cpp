@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "chart_generator.h"
 #include "store/database.h"
 #include "store/dataset.h"
@@ -19,21 +20,14 @@
 #include "store/table_file.h"
 
 using namespace orvel::store;
+namespace bench = orvel::bench;
 
 namespace {
 
 constexpr int kAccounts = 100000;
 
 // One generated chart for the whole run, in a temporary folder.
-const std::string& ChartFolder() {
-    static std::string folder = [] {
-        std::string f = (std::filesystem::temp_directory_path() / ("orvel-bench-store-" + std::to_string(getpid()))).string();
-        orvel::demo::GenerateChart(f, kAccounts, 7);
-        std::atexit([] { std::filesystem::remove_all(ChartFolder()); });
-        return f + "/";
-    }();
-    return folder;
-}
+const std::string& ChartFolder() { return bench::GeneratedChartFolder("bench-store", kAccounts); }
 
 std::string ChartPath() { return ChartFolder() + "PlanoContas.DAT"; }
 
@@ -54,17 +48,9 @@ const std::vector<std::string>& Classifications() {
     return all;
 }
 
-struct RawDb {
-    sqlite3* db = nullptr;
-    RawDb() {
-        sqlite3_open_v2(ChartPath().c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+struct RawDb : bench::RawDb {
+    RawDb() : bench::RawDb(ChartPath(), SQLITE_OPEN_READWRITE) {
         sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-    }
-    ~RawDb() { sqlite3_close(db); }
-    sqlite3_stmt* Prepare(const char* sql) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        return s;
     }
 };
 
