@@ -143,7 +143,7 @@ namespace {
 
 // One data-set command of the window: its designed name, category, caption,
 // hint ("short|long"), key, and either a type or the reasons that disable it.
-struct ActionSpec {
+struct ActionDef {
     TLXDataSetAction* TFormPrincipal::*member;
     const char* name;
     const char* category;
@@ -160,7 +160,7 @@ const TLXDisableReasons kEditingOrEmpty{drEditing, drEmpty};
 const TLXDisableReasons kEditing{drEditing};
 const TLXDisableReasons kReadOnlyOrEditing{drReadOnly, drEditing};
 
-const ActionSpec kActions[] = {
+const ActionDef kActions[] = {
     {&F::actLocalizar, "actLocalizar", "Registro", "&Localizar...",
      "Localizar...|Localiza uma conta utilizando a ordenação atual", "Ctrl+L", atCustom, kEditingOrEmpty},
     {&F::actExportarBrisum, "actExportarBrisum", "Brisum", "Exportar para o Brisum",
@@ -265,22 +265,22 @@ QAction* PlainAction(QObject* owner, const char* name, const char* category, con
 }  // namespace
 
 void TFormPrincipal::CreateActions() {
-    for (const ActionSpec& spec : kActions) {
+    for (const ActionDef& def : kActions) {
         auto action = new TLXDataSetAction(this);
-        action->setObjectName(spec.name);
-        action->setProperty("category", Utf8(spec.category));
-        action->setText(Utf8(spec.caption));
-        SetHint(action, Utf8(spec.hint));
-        action->setShortcuts(KeysOf(spec.key));
-        if (spec.type == atCustom) {
-            action->SetDisableReasons(spec.reasons);
+        action->setObjectName(def.name);
+        action->setProperty("category", Utf8(def.category));
+        action->setText(Utf8(def.caption));
+        SetHint(action, Utf8(def.hint));
+        action->setShortcuts(KeysOf(def.key));
+        if (def.type == atCustom) {
+            action->SetDisableReasons(def.reasons);
         } else {
-            action->SetActionType(spec.type);
+            action->SetActionType(def.type);
         }
         action->SetDataSource(&dtsPlano);
         // Keys work whether or not a menu item or button shows the command.
         addAction(action);
-        this->*spec.member = action;
+        this->*def.member = action;
         dataSetActions_.append(action);
     }
     const std::pair<QAction*, CommandIcon> icons[] = {

@@ -244,7 +244,7 @@ const std::vector<uint32_t>& DataSet::ViewSlots() const {
     static const std::vector<uint32_t> empty;
     if (!table_) return empty;
     bool own = filtered_ && (!filter_.Empty() || onFilterRecord_);
-    if (!own) return table_->SortedSlots(spec_);
+    if (!own) return table_->SortedSlots(orderKey_);
     if (viewStale_) RebuildView();
     viewBurst_ = 0;
     return ownView_;
@@ -285,7 +285,7 @@ void DataSet::RebuildView() const {
     }
     bool done = false;
     if (rangeField >= 0) {
-        OrderSpec byField{{rangeField}, {false}};
+        OrderKey byField{{rangeField}, {false}};
         const auto& column = table_->SortedSlots(byField);
         auto first = column.begin(), last = column.end();
         if (low) {
@@ -303,13 +303,13 @@ void DataSet::RebuildView() const {
                 if (Passes(*it)) ownView_.push_back(*it);
             // The column's order is most often the cursor's order already
             // (a branch of classifications in classification order).
-            auto less = [&](uint32_t a, uint32_t b) { return table_->CompareSlots(spec_, a, b) < 0; };
+            auto less = [&](uint32_t a, uint32_t b) { return table_->CompareSlots(orderKey_, a, b) < 0; };
             if (!std::is_sorted(ownView_.begin(), ownView_.end(), less)) std::sort(ownView_.begin(), ownView_.end(), less);
             done = true;
         }
     }
     if (!done) {
-        for (uint32_t slot : table_->SortedSlots(spec_))
+        for (uint32_t slot : table_->SortedSlots(orderKey_))
             if (Passes(slot)) ownView_.push_back(slot);
     }
     viewStale_ = false;
@@ -337,11 +337,11 @@ int DataSet::Position() const {
     size_t position = 0;
     if (slot) {
         auto it = std::lower_bound(view.begin(), view.end(), *slot,
-                                   [&](uint32_t a, uint32_t b) { return table_->CompareSlots(spec_, a, b) < 0; });
+                                   [&](uint32_t a, uint32_t b) { return table_->CompareSlots(orderKey_, a, b) < 0; });
         position = static_cast<size_t>(it - view.begin());
     } else if (!curKey_.empty()) {
         auto it = std::lower_bound(view.begin(), view.end(), 0, [&](uint32_t a, int) {
-            return table_->CompareSlotToKey(spec_, a, curKey_) < 0;
+            return table_->CompareSlotToKey(orderKey_, a, curKey_) < 0;
         });
         position = static_cast<size_t>(it - view.begin());
     }
@@ -379,13 +379,13 @@ bool DataSet::Eof() const { return !Active() || eof_ || IsEmpty(); }
 void DataSet::BeforeRowChange(uint32_t slot) {
     if (slot == curSlot_ && curLayout_ == table_->layoutGeneration() && curRowId_ == table_->RowId(slot)) {
         curKey_.clear();
-        for (int f : spec_.fields) curKey_.push_back(table_->Get(slot, f));
+        for (int f : orderKey_.fields) curKey_.push_back(table_->Get(slot, f));
     }
     pendingRemoval_.reset();
     bool own = filtered_ && (!filter_.Empty() || onFilterRecord_);
     if (own && !viewStale_) {
         auto it = std::lower_bound(ownView_.begin(), ownView_.end(), slot,
-                                   [&](uint32_t a, uint32_t b) { return table_->CompareSlots(spec_, a, b) < 0; });
+                                   [&](uint32_t a, uint32_t b) { return table_->CompareSlots(orderKey_, a, b) < 0; });
         if (it != ownView_.end() && *it == slot) pendingRemoval_ = static_cast<size_t>(it - ownView_.begin());
     }
 }
@@ -400,7 +400,7 @@ void DataSet::AfterRowChange(uint32_t slot) {
             if (pendingRemoval_) ownView_.erase(ownView_.begin() + static_cast<std::ptrdiff_t>(*pendingRemoval_));
             if (table_->Alive(slot) && Passes(slot)) {
                 auto it = std::lower_bound(ownView_.begin(), ownView_.end(), slot,
-                                           [&](uint32_t a, uint32_t b) { return table_->CompareSlots(spec_, a, b) < 0; });
+                                           [&](uint32_t a, uint32_t b) { return table_->CompareSlots(orderKey_, a, b) < 0; });
                 ownView_.insert(it, slot);
             }
         }
@@ -414,7 +414,7 @@ void DataSet::AfterRowChange(uint32_t slot) {
 void DataSet::BeforeReload() {
     if (curRowId_ != 0 && curLayout_ == table_->layoutGeneration() && table_->Alive(curSlot_)) {
         curKey_.clear();
-        for (int f : spec_.fields) curKey_.push_back(table_->Get(curSlot_, f));
+        for (int f : orderKey_.fields) curKey_.push_back(table_->Get(curSlot_, f));
     }
 }
 
@@ -787,23 +787,23 @@ void DataSet::SetFieldValue(Field& field, const Value& value) {
 
 // ---------------------------------------------------------------- indexes
 
-OrderSpec DataSet::SpecForFields(const std::vector<std::string>& names, bool insensitive) const {
-    OrderSpec spec;
+OrderKey DataSet::OrderKeyForFields(const std::vector<std::string>& names, bool insensitive) const {
+    OrderKey orderKey;
     for (const auto& name : names) {
         int f = table_->schema().FieldIndex(name);
         if (f < 0) throw Error(Format("Field '%s' not found", name));
-        spec.fields.push_back(f);
-        spec.insensitive.push_back(insensitive);
+        orderKey.fields.push_back(f);
+        orderKey.insensitive.push_back(insensitive);
     }
-    return spec;
+    return orderKey;
 }
 
-void DataSet::ApplySpec(const OrderSpec& spec) {
+void DataSet::ApplyOrderKey(const OrderKey& orderKey) {
     if (Active()) {
         // Keep standing on the current record in the new order.
         CurrentSlot();
     }
-    spec_ = spec;
+    orderKey_ = orderKey;
     viewStale_ = true;
     ++viewGeneration_;
     cachedFor_ = 0;
@@ -820,11 +820,11 @@ void DataSet::SetIndexName(const std::string& name) {
         if (strcasecmp(def.name.c_str(), name.c_str()) == 0) index = &def;
     }
     if (!index && name.empty()) {
-        ApplySpec(OrderSpec{});
+        ApplyOrderKey(OrderKey{});
         return;
     }
     if (!index) throw Error(Format("Index '%s' not found", name));
-    ApplySpec(SpecForFields(index->fields, index->caseInsensitive));
+    ApplyOrderKey(OrderKeyForFields(index->fields, index->caseInsensitive));
 }
 
 void DataSet::SetIndexFieldNames(const std::string& names) {
@@ -849,7 +849,7 @@ void DataSet::SetIndexFieldNames(const std::string& names) {
         for (size_t i = 0; i < fields.size(); ++i) same = same && strcasecmp(def.fields[i].c_str(), fields[i].c_str()) == 0;
         if (same) insensitive = def.caseInsensitive;
     }
-    ApplySpec(SpecForFields(fields, insensitive));
+    ApplyOrderKey(OrderKeyForFields(fields, insensitive));
 }
 
 std::vector<std::string> DataSet::IndexNames() const {
@@ -863,9 +863,9 @@ std::vector<std::string> DataSet::IndexNames() const {
 int DataSet::FindInView(const std::vector<Value>& key, bool exact) const {
     const auto& view = ViewSlots();
     auto it = std::lower_bound(view.begin(), view.end(), 0,
-                               [&](uint32_t slot, int) { return table_->CompareSlotToKey(spec_, slot, key) < 0; });
+                               [&](uint32_t slot, int) { return table_->CompareSlotToKey(orderKey_, slot, key) < 0; });
     if (exact) {
-        if (it == view.end() || table_->CompareSlotToKey(spec_, *it, key) != 0) return -1;
+        if (it == view.end() || table_->CompareSlotToKey(orderKey_, *it, key) != 0) return -1;
     }
     return static_cast<int>(it - view.begin());
 }

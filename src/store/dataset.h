@@ -264,8 +264,8 @@ private:
     void ResetCalcCache() const;
     void Calculate(uint32_t slot) const;
     void LoadEditBuffer(std::optional<uint32_t> slot);
-    void ApplySpec(const OrderSpec& spec);
-    OrderSpec SpecForFields(const std::vector<std::string>& names, bool insensitive) const;
+    void ApplyOrderKey(const OrderKey& orderKey);
+    OrderKey OrderKeyForFields(const std::vector<std::string>& names, bool insensitive) const;
     void NotifyChanged();
     void NotifyScrolled();
     void NotifyRecord(Field* field);
@@ -301,7 +301,7 @@ private:
     CompiledFilter filter_;
 
     // Current order and the rows that pass the filter, in order.
-    mutable OrderSpec spec_;
+    mutable OrderKey orderKey_;
     mutable std::vector<uint32_t> ownView_;  // used while filtering
     mutable bool viewStale_ = true;
     mutable int viewBurst_ = 0;

@@ -283,18 +283,18 @@ uint32_t TableData::Insert(const std::vector<Value>& rawValues, const std::vecto
     if (InMemory()) {
         // The primary index is unique: refuse a duplicate like the files do.
         if (const IndexDef* primary = schema_.PrimaryIndex()) {
-            OrderSpec spec;
+            OrderKey orderKey;
             for (const auto& name : primary->fields) {
-                spec.fields.push_back(schema_.FieldIndex(name));
-                spec.insensitive.push_back(primary->caseInsensitive);
+                orderKey.fields.push_back(schema_.FieldIndex(name));
+                orderKey.insensitive.push_back(primary->caseInsensitive);
             }
             std::vector<Value> key;
-            for (int f : spec.fields) key.push_back(values[static_cast<size_t>(f)]);
-            const auto& sorted = SortedSlots(spec);
+            for (int f : orderKey.fields) key.push_back(values[static_cast<size_t>(f)]);
+            const auto& sorted = SortedSlots(orderKey);
             auto it = std::lower_bound(sorted.begin(), sorted.end(), 0, [&](uint32_t slot, int) {
-                return CompareSlotToKey(spec, slot, key) < 0;
+                return CompareSlotToKey(orderKey, slot, key) < 0;
             });
-            if (it != sorted.end() && CompareSlotToKey(spec, *it, key) == 0)
+            if (it != sorted.end() && CompareSlotToKey(orderKey, *it, key) == 0)
                 throw Error(Format("Key violation in the table \"%s\"", displayName_));
         }
         rowid = nextMemoryRowId_++;
@@ -366,19 +366,19 @@ void TableData::Update(uint32_t slot, const std::vector<Value>& rawValues, const
     if (!any) return;
     if (InMemory()) {
         if (const IndexDef* primary = schema_.PrimaryIndex()) {
-            OrderSpec spec;
+            OrderKey orderKey;
             std::vector<Value> key;
             bool touched = false;
             for (const auto& name : primary->fields) {
                 int f = schema_.FieldIndex(name);
-                spec.fields.push_back(f);
-                spec.insensitive.push_back(primary->caseInsensitive);
+                orderKey.fields.push_back(f);
+                orderKey.insensitive.push_back(primary->caseInsensitive);
                 touched = touched || present[static_cast<size_t>(f)];
                 key.push_back(present[static_cast<size_t>(f)] ? values[static_cast<size_t>(f)] : Get(slot, f));
             }
             if (touched) {
-                for (uint32_t other : SortedSlots(spec)) {
-                    if (other != slot && CompareSlotToKey(spec, other, key) == 0)
+                for (uint32_t other : SortedSlots(orderKey)) {
+                    if (other != slot && CompareSlotToKey(orderKey, other, key) == 0)
                         throw Error(Format("Key violation in the table \"%s\"", displayName_));
                 }
             }
@@ -439,27 +439,27 @@ void TableData::DeleteAll() {
 std::vector<std::optional<size_t>> TableData::PositionsInOrders(uint32_t slot) {
     std::vector<std::optional<size_t>> positions;
     positions.reserve(orders_.size());
-    for (auto& [spec, order] : orders_) {
+    for (auto& [orderKey, order] : orders_) {
         if (order.stale || !order.changed.empty()) {
             positions.emplace_back();
             continue;
         }
-        size_t pos = LowerBound(order, spec, slot);
+        size_t pos = LowerBound(order, orderKey, slot);
         positions.emplace_back(pos < order.sorted.size() && order.sorted[pos] == slot ? std::optional<size_t>(pos)
                                                                                     : std::nullopt);
     }
     return positions;
 }
 
-size_t TableData::LowerBound(const Order& order, const OrderSpec& spec, uint32_t slot) const {
+size_t TableData::LowerBound(const Order& order, const OrderKey& orderKey, uint32_t slot) const {
     auto it = std::lower_bound(order.sorted.begin(), order.sorted.end(), slot,
-                               [&](uint32_t a, uint32_t b) { return CompareSlots(spec, a, b) < 0; });
+                               [&](uint32_t a, uint32_t b) { return CompareSlots(orderKey, a, b) < 0; });
     return static_cast<size_t>(it - order.sorted.begin());
 }
 
 void TableData::FollowChangeInOrders(uint32_t slot, const std::vector<std::optional<size_t>>& oldPositions) {
     size_t i = 0;
-    for (auto& [spec, order] : orders_) {
+    for (auto& [orderKey, order] : orders_) {
         constexpr size_t kNowhere = SIZE_MAX;
         const size_t old = i < oldPositions.size() && oldPositions[i] ? *oldPositions[i] : kNowhere;
         ++i;
@@ -479,8 +479,8 @@ void TableData::FollowChangeInOrders(uint32_t slot, const std::vector<std::optio
         if (old != kNowhere && Alive(slot)) {
             // A change that leaves the key's place unchanged moves nothing.
             size_t p = old;
-            bool inPlace = (p == 0 || CompareSlots(spec, slots[p - 1], slot) < 0) &&
-                           (p + 1 >= slots.size() || CompareSlots(spec, slot, slots[p + 1]) < 0);
+            bool inPlace = (p == 0 || CompareSlots(orderKey, slots[p - 1], slot) < 0) &&
+                           (p + 1 >= slots.size() || CompareSlots(orderKey, slot, slots[p + 1]) < 0);
             if (inPlace) continue;
         }
         if (slots.size() > kSmallOrder && ++order.burst > kBurstLimit) {
@@ -489,16 +489,16 @@ void TableData::FollowChangeInOrders(uint32_t slot, const std::vector<std::optio
         }
         if (old != kNowhere) slots.erase(slots.begin() + static_cast<std::ptrdiff_t>(old));
         if (Alive(slot)) {
-            size_t pos = LowerBound(order, spec, slot);
+            size_t pos = LowerBound(order, orderKey, slot);
             slots.insert(slots.begin() + static_cast<std::ptrdiff_t>(pos), slot);
         }
     }
 }
 
-const std::vector<uint32_t>& TableData::SortedSlots(const OrderSpec& spec) {
-    Order& order = orders_[spec];
+const std::vector<uint32_t>& TableData::SortedSlots(const OrderKey& orderKey) {
+    Order& order = orders_[orderKey];
     order.burst = 0;
-    if (!order.stale && !order.changed.empty()) MergeChangedRows(spec, order);
+    if (!order.stale && !order.changed.empty()) MergeChangedRows(orderKey, order);
     if (order.stale || order.sorted.size() != rowCount_) {
         order.sorted.clear();
         order.sorted.reserve(rowCount_);
@@ -506,13 +506,13 @@ const std::vector<uint32_t>& TableData::SortedSlots(const OrderSpec& spec) {
             if (rowids_[slot] != 0) order.sorted.push_back(slot);
         // Rows are often stored in the order of the chart already; otherwise
         // sort by keys made once per row, not per comparison.
-        auto less = [&](uint32_t a, uint32_t b) { return CompareSlots(spec, a, b) < 0; };
+        auto less = [&](uint32_t a, uint32_t b) { return CompareSlots(orderKey, a, b) < 0; };
         if (!std::is_sorted(order.sorted.begin(), order.sorted.end(), less)) {
             std::vector<std::pair<std::string, uint32_t>> keyed;
             keyed.reserve(order.sorted.size());
             for (uint32_t slot : order.sorted) {
                 keyed.emplace_back(std::string(), slot);
-                AppendSortKey(spec, slot, keyed.back().first);
+                AppendSortKey(orderKey, slot, keyed.back().first);
             }
             std::sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
                 int c = a.first.compare(b.first);
@@ -528,7 +528,7 @@ const std::vector<uint32_t>& TableData::SortedSlots(const OrderSpec& spec) {
 // The rows that did not change are still in order: the changed ones are
 // taken out, sorted on their own and merged back, which costs a pass over the
 // order instead of a sort of every row.
-void TableData::MergeChangedRows(const OrderSpec& spec, Order& order) {
+void TableData::MergeChangedRows(const OrderKey& orderKey, Order& order) {
     std::vector<char> changed(rowids_.size(), 0);
     for (uint32_t slot : order.changed) changed[slot] = 1;
     order.changed.clear();
@@ -538,14 +538,14 @@ void TableData::MergeChangedRows(const OrderSpec& spec, Order& order) {
     const auto kept = static_cast<std::ptrdiff_t>(sorted.size());
     for (uint32_t slot = 0; slot < changed.size(); ++slot)
         if (changed[slot] && Alive(slot)) sorted.push_back(slot);
-    auto less = [&](uint32_t a, uint32_t b) { return CompareSlots(spec, a, b) < 0; };
+    auto less = [&](uint32_t a, uint32_t b) { return CompareSlots(orderKey, a, b) < 0; };
     std::sort(sorted.begin() + kept, sorted.end(), less);
     std::inplace_merge(sorted.begin(), sorted.begin() + kept, sorted.end(), less);
 }
 
-void TableData::AppendSortKey(const OrderSpec& spec, uint32_t slot, std::string& out) const {
-    for (size_t k = 0; k < spec.fields.size(); ++k) {
-        const int field = spec.fields[k];
+void TableData::AppendSortKey(const OrderKey& orderKey, uint32_t slot, std::string& out) const {
+    for (size_t k = 0; k < orderKey.fields.size(); ++k) {
+        const int field = orderKey.fields[k];
         if (IsNull(slot, field)) {
             out += '\0';
             continue;
@@ -563,7 +563,7 @@ void TableData::AppendSortKey(const OrderSpec& spec, uint32_t slot, std::string&
                 bits = (bits & (1ull << 63)) ? ~bits : bits ^ (1ull << 63);
             }
             for (int shift = 56; shift >= 0; shift -= 8) out += static_cast<char>((bits >> shift) & 0xFF);
-        } else if (spec.insensitive[k]) {
+        } else if (orderKey.insensitive[k]) {
             AppendInsensitiveSortKey(out, Text(slot, field));
         } else {
             out += Text(slot, field);
@@ -598,9 +598,9 @@ int TableData::CompareField(int field, bool insensitive, uint32_t slot, const Va
     return insensitive ? CompareTextInsensitive(Text(slot, field), *b) : CompareTextBinary(Text(slot, field), *b);
 }
 
-int TableData::CompareSlots(const OrderSpec& spec, uint32_t a, uint32_t b) const {
-    for (size_t k = 0; k < spec.fields.size(); ++k) {
-        int field = spec.fields[k];
+int TableData::CompareSlots(const OrderKey& orderKey, uint32_t a, uint32_t b) const {
+    for (size_t k = 0; k < orderKey.fields.size(); ++k) {
+        int field = orderKey.fields[k];
         bool nullA = IsNull(a, field), nullB = IsNull(b, field);
         int c;
         if (nullA || nullB) {
@@ -614,7 +614,7 @@ int TableData::CompareSlots(const OrderSpec& spec, uint32_t a, uint32_t b) const
                 double x = Real(a, field), y = Real(b, field);
                 c = x < y ? -1 : (x > y ? 1 : 0);
             } else {
-                c = spec.insensitive[k] ? CompareTextInsensitive(Text(a, field), Text(b, field))
+                c = orderKey.insensitive[k] ? CompareTextInsensitive(Text(a, field), Text(b, field))
                                         : CompareTextBinary(Text(a, field), Text(b, field));
             }
         }
@@ -624,9 +624,9 @@ int TableData::CompareSlots(const OrderSpec& spec, uint32_t a, uint32_t b) const
     return x < y ? -1 : (x > y ? 1 : 0);
 }
 
-int TableData::CompareSlotToKey(const OrderSpec& spec, uint32_t slot, const std::vector<Value>& key) const {
-    for (size_t k = 0; k < key.size() && k < spec.fields.size(); ++k) {
-        int c = CompareField(spec.fields[k], spec.insensitive[k], slot, key[k]);
+int TableData::CompareSlotToKey(const OrderKey& orderKey, uint32_t slot, const std::vector<Value>& key) const {
+    for (size_t k = 0; k < key.size() && k < orderKey.fields.size(); ++k) {
+        int c = CompareField(orderKey.fields[k], orderKey.insensitive[k], slot, key[k]);
         if (c != 0) return c;
     }
     return 0;

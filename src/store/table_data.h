@@ -20,13 +20,13 @@ class Database;
 
 // The key of an order: fields compared in turn (text either ignoring case and
 // accents or by character code), ties broken by the row's identity.
-struct OrderSpec {
+struct OrderKey {
     std::vector<int> fields;
     std::vector<bool> insensitive;
-    bool operator<(const OrderSpec& other) const {
+    bool operator<(const OrderKey& other) const {
         return fields != other.fields ? fields < other.fields : insensitive < other.insensitive;
     }
-    bool operator==(const OrderSpec& other) const { return fields == other.fields && insensitive == other.insensitive; }
+    bool operator==(const OrderKey& other) const { return fields == other.fields && insensitive == other.insensitive; }
 };
 
 // Cursors follow the rows through these notifications.
@@ -95,14 +95,14 @@ public:
     void Delete(uint32_t slot);
     void DeleteAll();
 
-    // All rows in the order of `spec`.
-    const std::vector<uint32_t>& SortedSlots(const OrderSpec& spec);
-    int CompareSlots(const OrderSpec& spec, uint32_t a, uint32_t b) const;
+    // All rows in the order of `orderKey`.
+    const std::vector<uint32_t>& SortedSlots(const OrderKey& orderKey);
+    int CompareSlots(const OrderKey& orderKey, uint32_t a, uint32_t b) const;
     // Compares the first key.size() fields of the order with a key.
-    int CompareSlotToKey(const OrderSpec& spec, uint32_t slot, const std::vector<Value>& key) const;
+    int CompareSlotToKey(const OrderKey& orderKey, uint32_t slot, const std::vector<Value>& key) const;
     int CompareField(int field, bool insensitive, uint32_t slot, const Value& value) const;
-    // A key whose byte order is the order of `spec` (ties aside).
-    void AppendSortKey(const OrderSpec& spec, uint32_t slot, std::string& out) const;
+    // A key whose byte order is the order of `orderKey` (ties aside).
+    void AppendSortKey(const OrderKey& orderKey, uint32_t slot, std::string& out) const;
 
     void AddObserver(TableObserver* observer);
     void RemoveObserver(TableObserver* observer);
@@ -139,8 +139,8 @@ private:
     void NotifyAfter(uint32_t slot);
     void FollowChangeInOrders(uint32_t slot, const std::vector<std::optional<size_t>>& oldPositions);
     std::vector<std::optional<size_t>> PositionsInOrders(uint32_t slot);
-    size_t LowerBound(const Order& order, const OrderSpec& spec, uint32_t slot) const;
-    void MergeChangedRows(const OrderSpec& spec, Order& order);
+    size_t LowerBound(const Order& order, const OrderKey& orderKey, uint32_t slot) const;
+    void MergeChangedRows(const OrderKey& orderKey, Order& order);
     Statement& InsertStatement(const std::vector<bool>& present);
     Statement& UpdateStatement(const std::vector<bool>& present);
     void BeforeWrite();
@@ -164,7 +164,7 @@ private:
     uint64_t generation_ = 1;
     int64_t dataVersion_ = 0;
 
-    std::map<OrderSpec, Order> orders_;
+    std::map<OrderKey, Order> orders_;
     std::vector<TableObserver*> observers_;
 
     std::map<std::vector<bool>, Statement> insertStatements_;

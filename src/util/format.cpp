@@ -53,26 +53,26 @@ std::string FormatV(std::string_view format, const std::vector<FormatArg>& args)
             ++i;
             continue;
         }
-        // Collect the specification up to the conversion letter.
+        // Collect the directive up to the conversion letter.
         size_t j = i + 1;
         while (j < format.size() && std::string_view("-+ #0123456789.").find(format[j]) != std::string_view::npos) ++j;
         if (j >= format.size()) throw Error("Format invalid or incompatible with argument");
         char conv = format[j];
-        std::string spec(format.substr(i, j - i));
+        std::string directive(format.substr(i, j - i));
         if (next >= args.size()) throw Error("Format invalid or incompatible with argument");
         const FormatArg& arg = args[next++];
         char buffer[128];
         switch (conv) {
             case 's': {
                 std::string text = AsString(arg);
-                if (spec == "%") {
+                if (directive == "%") {
                     out += text;
                 } else {
                     // Width and precision count bytes here; the program's
                     // formats with widths only meet plain ASCII.
-                    int n = std::snprintf(nullptr, 0, (spec + "s").c_str(), text.c_str());
+                    int n = std::snprintf(nullptr, 0, (directive + "s").c_str(), text.c_str());
                     std::string tmp(static_cast<size_t>(n) + 1, '\0');
-                    std::snprintf(tmp.data(), tmp.size(), (spec + "s").c_str(), text.c_str());
+                    std::snprintf(tmp.data(), tmp.size(), (directive + "s").c_str(), text.c_str());
                     tmp.resize(static_cast<size_t>(n));
                     out += tmp;
                 }
@@ -80,24 +80,24 @@ std::string FormatV(std::string_view format, const std::vector<FormatArg>& args)
             }
             case 'd':
             case 'i':
-                std::snprintf(buffer, sizeof buffer, (spec + "lld").c_str(), AsInteger(arg));
+                std::snprintf(buffer, sizeof buffer, (directive + "lld").c_str(), AsInteger(arg));
                 out += buffer;
                 break;
             case 'u':
-                std::snprintf(buffer, sizeof buffer, (spec + "llu").c_str(),
+                std::snprintf(buffer, sizeof buffer, (directive + "llu").c_str(),
                               static_cast<unsigned long long>(AsInteger(arg)));
                 out += buffer;
                 break;
             case 'x':
             case 'X':
-                std::snprintf(buffer, sizeof buffer, (spec + "ll" + conv).c_str(),
+                std::snprintf(buffer, sizeof buffer, (directive + "ll" + conv).c_str(),
                               static_cast<unsigned long long>(AsInteger(arg)));
                 out += buffer;
                 break;
             case 'f':
             case 'g':
             case 'e':
-                std::snprintf(buffer, sizeof buffer, (spec + conv).c_str(), AsDouble(arg));
+                std::snprintf(buffer, sizeof buffer, (directive + conv).c_str(), AsDouble(arg));
                 out += buffer;
                 break;
             default:
