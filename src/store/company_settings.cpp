@@ -42,4 +42,10 @@ CompanySettings ReadCompanySettings(const std::string& companyFolder, const std:
     return settings;
 }
 
+void WriteDefaultMasks(const std::string& companySettingsFile) {
+    IniFile settings(companySettingsFile);
+    settings.WriteString("Plano", "EmptyMask", kDefaultEmptyMask);
+    settings.WriteString("Plano", "EmptyMaskAnterior", kDefaultEmptyMask);
+}
+
 }  // namespace orvel::store

@@ -34,5 +34,7 @@ struct CompanySettings {
     std::string emptyMaskAnterior;
 };
 CompanySettings ReadCompanySettings(const std::string& companyFolder, const std::string& code);
+// Writes the default mask as both of a company's masks.
+void WriteDefaultMasks(const std::string& companySettingsFile);
 
 }  // namespace orvel::store

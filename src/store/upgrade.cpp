@@ -13,7 +13,6 @@
 #include "util/errors.h"
 #include "util/files.h"
 #include "util/format.h"
-#include "util/inifile.h"
 #include "util/text.h"
 #include "util/userinterface.h"
 
@@ -136,9 +135,7 @@ void UpgradeChartTable(Database& database, const std::string& companySettingsFil
     if (version == kChartVersion31) {
         FieldDef classAnterior = ClassAnteriorColumn();
         restructure(&classAnterior, kChartVersion40);
-        IniFile settings(companySettingsFile);
-        settings.WriteString("Plano", "EmptyMask", kDefaultEmptyMask);
-        settings.WriteString("Plano", "EmptyMaskAnterior", kDefaultEmptyMask);
+        WriteDefaultMasks(companySettingsFile);
     }
     if (version == kChartVersion40) {
         table.Open();

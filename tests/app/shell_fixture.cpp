@@ -53,8 +53,7 @@ std::string ShellFixture::AddCompany(const std::string& code, const std::string&
     database.Disconnect();
     IniFile settings(CompanySettingsFile(companyFolder));
     settings.WriteString("Empresa", "Fantasia", fantasia);
-    settings.WriteString("Plano", "EmptyMask", kDefaultEmptyMask);
-    settings.WriteString("Plano", "EmptyMaskAnterior", kDefaultEmptyMask);
+    WriteDefaultMasks(CompanySettingsFile(companyFolder));
     return companyFolder;
 }
 

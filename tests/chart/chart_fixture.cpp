@@ -6,7 +6,6 @@
 #include "store/schemas.h"
 #include "store/table_file.h"
 #include "store/upgrade.h"
-#include "util/inifile.h"
 
 namespace orvel::testing {
 
@@ -50,9 +49,7 @@ void WriteCompanyFolder(const std::string& folder, const std::vector<Account>& a
     }
     EnsureAnnotationsTable(database);
     database.Disconnect();
-    IniFile settings(CompanySettingsFile(folder));
-    settings.WriteString("Plano", "EmptyMask", kDefaultEmptyMask);
-    settings.WriteString("Plano", "EmptyMaskAnterior", kDefaultEmptyMask);
+    WriteDefaultMasks(CompanySettingsFile(folder));
 }
 
 ChartFixture::ChartFixture(const std::vector<Account>& accounts) {

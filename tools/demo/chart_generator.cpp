@@ -12,7 +12,6 @@
 #include "store/schemas.h"
 #include "store/table_file.h"
 #include "store/upgrade.h"
-#include "util/inifile.h"
 #include "util/text.h"
 
 namespace orvel::demo {
@@ -145,9 +144,7 @@ GeneratedChart GenerateChart(const std::string& folder, int accounts, uint32_t s
     EnsureAnnotationsTable(database);
     database.Disconnect();
 
-    IniFile settings(CompanySettingsFile(folder));
-    settings.WriteString("Plano", "EmptyMask", kDefaultEmptyMask);
-    settings.WriteString("Plano", "EmptyMaskAnterior", kDefaultEmptyMask);
+    WriteDefaultMasks(CompanySettingsFile(folder));
     return GeneratedChart{static_cast<int>(nodes.size()), 12};
 }
 

@@ -339,9 +339,7 @@ CreatedCompany CreateCompany(const std::string& folder, const CompanyDefinition&
         WriteCompanyIdentity(folder, definition);
         // A chart from 4.0 on has been through the step that installs the masks.
         if (definition.version.major >= 4) {
-            IniFile settings(CompanySettingsFile(folder));
-            settings.WriteString("Plano", "EmptyMask", kDefaultEmptyMask);
-            settings.WriteString("Plano", "EmptyMaskAnterior", kDefaultEmptyMask);
+            WriteDefaultMasks(CompanySettingsFile(folder));
         }
     } catch (...) {
         std::error_code ignored;
