@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/message_dialogs.h"
+#include "browse/error_boundary.h"
 #include "util/errors.h"
 
 namespace orvel::app {
@@ -36,7 +37,9 @@ void HandleAppException(QObject*, const std::exception& exception) {
     if (auto text = AppExceptionText(exception)) ShowErrorBox(QString::fromStdString(*text));
 }
 
-OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    browse::SetErrorHandler(&HandleAppException);
+}
 
 bool OrvelApplication::notify(QObject* receiver, QEvent* event) {
     try {

@@ -17,8 +17,10 @@ std::optional<std::string> AppExceptionText(const std::exception& exception);
 // error box. sender is the object whose event raised the error (may be null).
 void HandleAppException(QObject* sender, const std::exception& exception);
 
-// The application object: an exception thrown inside any event handler, slot
-// or timer reaches HandleAppException here instead of ending the program.
+// The application object. It installs HandleAppException as the handler of
+// the errors caught at the boundary with Qt (browse/error_boundary.h); an
+// exception that still reaches Qt's event dispatch is caught here as a last
+// net instead of ending the program.
 class OrvelApplication : public QApplication {
     Q_OBJECT
 public:

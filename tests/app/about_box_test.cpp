@@ -2,7 +2,7 @@
 #include <QTest>
 
 #include "app/about_box.h"
-#include "qtest_registry.h"
+#include "common/qtest_registry.h"
 #include "util/version.h"
 
 class AboutBoxTest : public QObject {

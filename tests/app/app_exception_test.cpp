@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "app/app_exception.h"
-#include "modal_watcher.h"
-#include "qtest_registry.h"
+#include "common/modal_watcher.h"
+#include "common/qtest_registry.h"
 #include "util/errors.h"
 
 using orvel::testing::MessageBoxAnswerer;

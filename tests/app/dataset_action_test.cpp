@@ -5,8 +5,8 @@
 
 #include "app/form_principal.h"
 #include "browse/dataset_action.h"
-#include "qtest_registry.h"
-#include "shell_fixture.h"
+#include "common/qtest_registry.h"
+#include "common/shell_fixture.h"
 
 using namespace orvel::browse;
 using orvel::app::TFormPrincipal;

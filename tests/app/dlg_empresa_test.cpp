@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/dlg_empresa.h"
-#include "qtest_registry.h"
+#include "common/qtest_registry.h"
 #include "store/company_store.h"
 
 using orvel::app::TDlgEmpresa;

@@ -6,7 +6,7 @@
 
 #include "app/dlg_progresso.h"
 #include "app/message_dialogs.h"
-#include "qtest_registry.h"
+#include "common/qtest_registry.h"
 
 using orvel::app::TDlgProgresso;
 

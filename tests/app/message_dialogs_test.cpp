@@ -4,8 +4,8 @@
 #include <QTest>
 
 #include "app/message_dialogs.h"
-#include "modal_watcher.h"
-#include "qtest_registry.h"
+#include "common/modal_watcher.h"
+#include "common/qtest_registry.h"
 
 using orvel::app::BuildMessageDialog;
 using orvel::app::MessageKind;

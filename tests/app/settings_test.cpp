@@ -7,8 +7,8 @@
 #include "app/form_principal.h"
 #include "app/settings.h"
 #include "app/ui_helpers.h"
-#include "qtest_registry.h"
-#include "shell_fixture.h"
+#include "common/qtest_registry.h"
+#include "common/shell_fixture.h"
 
 using namespace orvel::app;
 using orvel::testing::ShellFixture;

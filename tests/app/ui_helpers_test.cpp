@@ -11,8 +11,8 @@
 #include "app/app_exception.h"
 #include "app/ui_helpers.h"
 #include "common/temp_folder.h"
-#include "modal_watcher.h"
-#include "qtest_registry.h"
+#include "common/modal_watcher.h"
+#include "common/qtest_registry.h"
 #include "util/errors.h"
 
 using namespace orvel::app;

@@ -3,7 +3,7 @@
 
 #include "app/window_placement.h"
 #include "common/temp_folder.h"
-#include "qtest_registry.h"
+#include "common/qtest_registry.h"
 #include "util/inifile.h"
 
 using namespace orvel::app;

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "browse/chart_grid.h"
-#include "browse_fixture.h"
+#include "common/browse_fixture.h"
 
 using namespace orvel;
 using namespace orvel::browse;

@@ -9,7 +9,7 @@
 
 #include "browse/chart_grid.h"
 #include "browse/chart_view.h"
-#include "browse_fixture.h"
+#include "common/browse_fixture.h"
 #include "store/schemas.h"
 
 using namespace orvel;

@@ -5,7 +5,7 @@
 #include <QTest>
 
 #include "browse/data_controls.h"
-#include "browse_fixture.h"
+#include "common/browse_fixture.h"
 
 using namespace orvel;
 using namespace orvel::browse;

@@ -12,7 +12,7 @@
 #include "app/ui_helpers.h"
 #include "browse/data_controls.h"
 #include "browse/record_pages.h"
-#include "browse_fixture.h"
+#include "common/browse_fixture.h"
 
 using namespace orvel;
 using namespace orvel::browse;

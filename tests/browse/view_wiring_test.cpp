@@ -14,7 +14,7 @@
 #include "browse/chart_view.h"
 #include "browse/data_controls.h"
 #include "browse/record_pages.h"
-#include "browse_fixture.h"
+#include "common/browse_fixture.h"
 #include "store/schemas.h"
 #include "util/inifile.h"
 

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "browse/dlg_localizar_indexado.h"
-#include "modal_watcher.h"
+#include "common/modal_watcher.h"
 #include "search_fixture.h"
 #include "store/schemas.h"
 #include "store/table_file.h"

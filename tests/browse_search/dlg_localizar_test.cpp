@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "browse/dlg_localizar.h"
-#include "modal_watcher.h"
+#include "common/modal_watcher.h"
 #include "search_fixture.h"
 #include "store/schemas.h"
 

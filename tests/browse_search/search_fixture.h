@@ -1,5 +1,5 @@
 #pragma once
-#include "browse_fixture.h"
+#include "common/browse_fixture.h"
 
 namespace orvel::testing {
 

@@ -15,8 +15,8 @@
 #include "browse/dlg_localizar.h"
 #include "browse/dlg_localizar_indexado.h"
 #include "browse/record_pages.h"
-#include "modal_watcher.h"
-#include "shell_fixture.h"
+#include "common/modal_watcher.h"
+#include "common/shell_fixture.h"
 #include "store/schemas.h"
 
 using namespace orvel;

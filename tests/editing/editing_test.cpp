@@ -9,9 +9,9 @@
 #include "browse/chart_grid.h"
 #include "browse/data_controls.h"
 #include "browse/record_pages.h"
-#include "modal_watcher.h"
-#include "qtest_registry.h"
-#include "shell_fixture.h"
+#include "common/modal_watcher.h"
+#include "common/qtest_registry.h"
+#include "common/shell_fixture.h"
 #include "store/schemas.h"
 
 using namespace orvel;

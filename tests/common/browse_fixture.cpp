@@ -1,4 +1,4 @@
-#include "browse_fixture.h"
+#include "common/browse_fixture.h"
 
 #include <filesystem>
 
@@ -8,6 +8,11 @@
 #include "util/errors.h"
 
 namespace orvel::testing {
+
+std::vector<std::string>& HandlerErrors() {
+    static std::vector<std::string> errors;
+    return errors;
+}
 
 std::vector<ChartAccount> SampleChart() {
     return {

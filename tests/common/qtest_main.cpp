@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/app_exception.h"
-#include "qtest_registry.h"
+#include "common/qtest_registry.h"
 
 namespace orvel::testing {
 std::vector<QTestFactory>& RegisteredQTests() {

@@ -1,11 +1,13 @@
-// GoogleTest under a QApplication on the offscreen platform. An error thrown
-// by an event handler is kept for the test to look at, as the program's
+// GoogleTest under a QApplication on the offscreen platform. An error raised
+// by an event handler (caught at the boundary with Qt, or as a last net by
+// the application object) is kept for the test to look at, as the program's
 // handler would show it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 
-#include "browse_fixture.h"
+#include "browse/error_boundary.h"
+#include "common/browse_fixture.h"
 
 namespace orvel::testing {
 
@@ -24,16 +26,14 @@ public:
 };
 }  // namespace
 
-std::vector<std::string>& HandlerErrors() {
-    static std::vector<std::string> errors;
-    return errors;
-}
-
 }  // namespace orvel::testing
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     orvel::testing::TestApplication app(argc, argv);
+    orvel::browse::SetErrorHandler([](QObject*, const std::exception& error) {
+        orvel::testing::HandlerErrors().push_back(error.what());
+    });
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
