@@ -1,5 +1,8 @@
 #include "store/company_settings.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
 
 #include "util/inifile.h"
@@ -14,11 +17,27 @@ std::string ProgramFolder() {
     return WithTrailingDelimiter(self.parent_path().string());
 }
 
+std::string ProgramDataFolder() { return ProgramFolder(); }
+
+std::string WritableProgramFolder() {
+    const std::string program = ProgramFolder();
+    if (::access(program.c_str(), W_OK) == 0) return program;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path folder = dataHome && *dataHome ? std::filesystem::path(dataHome)
+                                   : std::filesystem::path(home && *home ? home : "/tmp") / ".local/share";
+    folder /= "Orvel";
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);  // a failure shows when something is written there
+    return WithTrailingDelimiter(folder.string());
+}
+
 std::string OrvelIniFile() { return SettingsFilePath(kOrvelIni); }
 
 std::string ReadBaseFolder() {
-    std::string base = ReadIniString(nullptr, OrvelIniFile(), "Iniciar", ProgramFolder(), "DiretorioBase");
-    return WithTrailingDelimiter(base.empty() ? ProgramFolder() : base);
+    const std::string fallback = WritableProgramFolder();
+    std::string base = ReadIniString(nullptr, OrvelIniFile(), "Iniciar", fallback, "DiretorioBase");
+    return WithTrailingDelimiter(base.empty() ? fallback : base);
 }
 
 std::string DataFolder(const std::string& baseFolder) { return WithTrailingDelimiter(baseFolder) + "Dados/"; }

@@ -8,12 +8,23 @@ inline constexpr const char* kCompanySettingsFileName = "Configuracoes.ini";
 // The mask every company gets from the data upgrade.
 inline constexpr const char* kDefaultEmptyMask = "0.0.0.0.0.9.00.0.0.0.00.0000";
 
-// The folder of the program's executable, with a trailing '/'.
+// Where things go. These functions are the only ones that build the
+// program's folders; every folder answered ends with '/'.
+
+// The folder of the program's executable.
 std::string ProgramFolder();
+// The folder of the data shipped with the program (Relatorios/, Modelo/):
+// the program folder.
+std::string ProgramDataFolder();
+// The folder for what the program writes beside itself (the companion
+// exports, the default base folder): the program folder when the program may
+// write there, else the per-user data folder $XDG_DATA_HOME/Orvel/ (default
+// ~/.local/share/Orvel/), created when missing. An installed program's folder
+// is read-only.
+std::string WritableProgramFolder();
 // Where Orvel.ini lives on this machine.
 std::string OrvelIniFile();
-// [Iniciar] DiretorioBase of Orvel.ini, default the program folder; always
-// with a trailing '/'.
+// [Iniciar] DiretorioBase of Orvel.ini, default WritableProgramFolder().
 std::string ReadBaseFolder();
 // base + "Dados/".
 std::string DataFolder(const std::string& baseFolder);
