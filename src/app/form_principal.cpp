@@ -28,6 +28,7 @@
 #include "app/dlg_empresa.h"
 #include "app/dlg_progresso.h"
 #include "app/editing_wiring.h"
+#include "app/import_wiring.h"
 #include "app/message_dialogs.h"
 #include "app/search_wiring.h"
 #include "app/ui_helpers.h"
@@ -125,6 +126,7 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new ViewWiring(*this);
     new SearchWiring(*this);
     new EditingWiring(*this);
+    new ImportWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {
@@ -820,6 +822,11 @@ void TFormPrincipal::SetPreviousClassificationMask(const std::string& mask) {
 }
 
 // --------------------------------------------------------------- frame helpers
+
+void TFormPrincipal::ShowMaintenanceCommands() {
+    mnuManutencao->menuAction()->setVisible(true);
+    actImportar->setVisible(true);
+}
 
 void TFormPrincipal::UpdateActions() {
     for (TLXDataSetAction* action : dataSetActions_) action->UpdateState();
