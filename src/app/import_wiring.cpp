@@ -57,12 +57,8 @@ ImportWiring::ImportWiring(TFormPrincipal& form) : QObject(&form), form_(form) {
 }
 
 void ImportWiring::actImportarExecute() {
-    QString fileName;
-    if (!PromptFileName(fileName, QString::fromUtf8("Importar arquivo"), QDir::homePath(), QString(),
-                        QString::fromUtf8("Todos os arquivos|*.*"), 1, PromptOption::None, &form_))
-        return;
-    TopBarProgress progress(*form_.pgbTop);
-    exchange::ImportAccountsFile(form_.store, fileName.toStdString(), progress);
+    Run(QString::fromUtf8("Importar arquivo"), QString(), QString::fromUtf8("Todos os arquivos|*.*"),
+        exchange::ImportAccountsFile);
 }
 
 void ImportWiring::Importarcomentrios1Click() {
@@ -73,12 +69,24 @@ void ImportWiring::Importarcomentrios1Click() {
         QApplication::beep();
         return;
     }
+    Run(QString::fromUtf8("Importar do arquivo"), "txt", QString::fromUtf8("Arquivos texto (*.txt)|*.txt"),
+        exchange::ImportAnnexFile);
+}
+
+void ImportWiring::Run(const QString& title, const QString& defaultExtension, const QString& filter,
+                       const ImportFunction& import) {
     QString fileName;
-    if (!PromptFileName(fileName, QString::fromUtf8("Importar do arquivo"), QDir::homePath(), "txt",
-                        QString::fromUtf8("Arquivos texto (*.txt)|*.txt"), 1, PromptOption::None, &form_))
+    if (!PromptFileName(fileName, title, QDir::homePath(), defaultExtension, filter, 1, PromptOption::ExistingFile,
+                        &form_))
         return;
+    // The records pass through the record page as if typed; the person gets
+    // the grid back, also after an error.
+    struct GridFocusAtEnd {
+        QWidget* grid;
+        ~GridFocusAtEnd() { grid->setFocus(Qt::OtherFocusReason); }
+    } focus{form_.grdPlano};
     TopBarProgress progress(*form_.pgbTop);
-    exchange::ImportAnnexFile(form_.store, fileName.toStdString(), progress);
+    import(form_.store, fileName.toStdString(), progress);
 }
 
 }  // namespace orvel::app

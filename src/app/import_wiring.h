@@ -1,5 +1,10 @@
 #pragma once
 #include <QObject>
+#include <functional>
+#include <string>
+
+#include "exchange/import_support.h"
+#include "store/company_store.h"
 
 class QAction;
 
@@ -21,8 +26,14 @@ public:
     QAction* Importarcomentrios1;
 
 private:
+    using ImportFunction = std::function<exchange::ImportCounts(store::CompanyStore&, const std::string& file,
+                                                                exchange::ImportProgress&)>;
+
     void actImportarExecute();
     void Importarcomentrios1Click();
+    // Asks for the file to read, then imports it.
+    void Run(const QString& title, const QString& defaultExtension, const QString& filter,
+             const ImportFunction& import);
 
     TFormPrincipal& form_;
 };

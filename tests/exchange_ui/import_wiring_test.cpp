@@ -23,9 +23,11 @@ struct ImportWiringTest : ::testing::Test {
     fixture::ShellFixture machine;
     std::unique_ptr<app::TFormPrincipal> window;
     app::ImportWiring* wiring = nullptr;
-    // What the file dialog showed: its title and filters.
+    // What the file dialog showed: its title and filters, and whether it
+    // picks an existing file.
     QString dialogTitle;
     QStringList dialogFilters;
+    bool dialogOpensExistingFile = false;
 
     void SetUp() override {
         fixture::HandlerErrors().clear();
@@ -46,12 +48,14 @@ struct ImportWiringTest : ::testing::Test {
             ASSERT_TRUE(dialog);
             dialogTitle = dialog->windowTitle();
             dialogFilters = dialog->nameFilters();
+            dialogOpensExistingFile =
+                dialog->acceptMode() == QFileDialog::AcceptOpen && dialog->fileMode() == QFileDialog::ExistingFile;
             if (path.empty()) {
                 dialog->reject();
                 return;
             }
             dialog->selectFile(QString::fromStdString(path));
-            static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+            static_cast<QDialog*>(dialog)->accept();  // as the Open button does
         });
     }
     std::string Write(const std::string& name, const std::string& content) {
@@ -116,12 +120,15 @@ TEST_F(ImportWiringTest, ImportsTheAccountsOfTheChosenFile) {
     EXPECT_TRUE(window->actImportar->Execute());
     EXPECT_EQ(dialogTitle, QString::fromUtf8("Importar arquivo"));
     EXPECT_TRUE(dialogFilters.value(0).startsWith(QString::fromUtf8("Todos os arquivos")));
+    EXPECT_TRUE(dialogOpensExistingFile);
     EXPECT_TRUE(Exists("1111"));
     EXPECT_FALSE(Exists("1112"));
     EXPECT_EQ(window->pgbTop->Maximum(), 2);
     EXPECT_EQ(window->pgbTop->value(), 2);
     EXPECT_EQ(machine.ui.Calls("information:"), std::vector<std::string>{"information: Importação concluída!"});
     EXPECT_TRUE(fixture::HandlerErrors().empty());
+    // The records went through the record page; the grid has the focus back.
+    EXPECT_EQ(window->focusWidget(), window->grdPlano);
 }
 
 TEST_F(ImportWiringTest, AFailingLineReachesTheErrorHandlerAndLeavesNoRecordOpen) {
@@ -148,6 +155,7 @@ TEST_F(ImportWiringTest, ImportsTheAnnexComments) {
     wiring->Importarcomentrios1->trigger();
     EXPECT_EQ(dialogTitle, QString::fromUtf8("Importar do arquivo"));
     EXPECT_EQ(dialogFilters, QStringList{"Arquivos texto (*.txt)"});
+    EXPECT_TRUE(dialogOpensExistingFile);
     ASSERT_TRUE(window->store.tblPlano.Locate("Classificacao", store::Value{std::string("111")}));
     EXPECT_EQ(window->store.tblPlanoFuncao->AsString(), "Registra o disponível.\r\n");
     EXPECT_EQ(window->pgbTop->value(), 0);
