@@ -4,7 +4,7 @@
 
 #include "chart/chart_fixture.h"
 #include "exchange/account_import.h"
-#include "import_fixture.h"
+#include "text_import_fixture.h"
 
 using namespace orvel;
 using namespace orvel::testing;

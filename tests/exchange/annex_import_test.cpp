@@ -4,7 +4,7 @@
 
 #include "chart/chart_fixture.h"
 #include "exchange/annex_import.h"
-#include "import_fixture.h"
+#include "text_import_fixture.h"
 #include "store/schemas.h"
 
 using namespace orvel;

@@ -1,4 +1,4 @@
-#include "import_fixture.h"
+#include "text_import_fixture.h"
 
 #include <gtest/gtest.h>
 
