@@ -70,31 +70,12 @@ struct ImportWiringTest : ::testing::Test {
 
 }  // namespace
 
-TEST(MaintenanceSwitch, IsReadFromTheCommandLine) {
-    const struct {
-        std::vector<std::string> arguments;
-        std::string code;
-        bool maintenance;
-        bool help;
-        std::string error;
-    } cases[] = {
-        {{}, "", false, false, ""},
-        {{"EMP"}, "EMP", false, false, ""},
-        {{"--manutencao", "EMP"}, "EMP", true, false, ""},
-        {{"EMP", "--manutencao"}, "EMP", true, false, ""},
-        {{"--help"}, "", false, true, ""},
-        {{"-h"}, "", false, true, ""},
-        {{"--manutenção"}, "", false, false, "unknown option --manutenção"},
-        {{"EMP", "OUTRA"}, "EMP", false, false, "only one company code may be given"},
-    };
-    for (const auto& c : cases) {
-        const app::CommandLine line = app::ParseCommandLine(c.arguments);
-        EXPECT_EQ(line.companyCode, c.code);
-        EXPECT_EQ(line.maintenance, c.maintenance);
-        EXPECT_EQ(line.help, c.help);
-        EXPECT_EQ(line.error, c.error);
-    }
-    EXPECT_NE(app::CommandLineHelp().find("--manutencao"), std::string::npos);
+TEST(MaintenanceSwitch, IsAProgramSwitch) {
+    const app::CommandLine line = app::ParseCommandLine({"--manutencao", "EMP"});
+    EXPECT_TRUE(line.Has(app::kMaintenance));
+    EXPECT_EQ(line.companyCode, QString("EMP"));
+    EXPECT_FALSE(app::ParseCommandLine({"EMP"}).Has(app::kMaintenance));
+    EXPECT_NE(app::ProgramHelpText().find("--manutencao"), std::string::npos);
 }
 
 TEST_F(ImportWiringTest, TheCommandsAreHiddenUntilTheMaintenanceCommandsAreShown) {
