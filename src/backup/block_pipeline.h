@@ -28,8 +28,8 @@ struct Block {
     std::int32_t PayloadLength() const { return lengthField > 0 ? lengthField : -lengthField; }
 };
 
-// Reads the files in order in blocks of kBlockSize bytes and compresses them,
-// on the calling thread (threads 1) or on worker threads (threads > 1, 0 for
+// Reads the files in order in blocks of kBlockSize bytes and compresses them
+// at the compressor's `level` (CompressorLevel), on the calling thread (threads 1) or on worker threads (threads > 1, 0 for
 // one per processor) reading ahead a few blocks, possibly across files. Blocks
 // come out in file order whatever the number of threads, so the archive is
 // the same.
