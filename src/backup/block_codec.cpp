@@ -5,14 +5,14 @@
 namespace orvel::backup {
 
 int CompressorLevel(TBackupFile::TCompressionLevel level) {
-    // Measured on the tables of generated companies (bench_backup), in output
-    // size and speed against zlib at the old level on the same blocks:
-    //   clFastest  1 for zlib 1: 0.976 of the size, 2.3x the speed
-    //   clNone     0 for zlib 0: the same bytes (blocks stored)
-    //   clDefault  5 for zlib 6: 0.998 of the size, 2.7x the speed
-    //   clMax      6 for zlib 9: 0.998 of the size, 2.7x the speed
-    // Each is the fastest level no larger than zlib's; the next faster one is
-    // larger (4 against zlib 6 by 1.4%, 5 against zlib 9 by 0.02%).
+    // Measured by bench_backup on a generated company's tables, against zlib
+    // at the old level on the same blocks (output size; CPU time):
+    //   clFastest  1 for zlib 1: 0.981 of the size, 1.6-1.9x as fast
+    //   clNone     0 for zlib 0: blocks stored as before
+    //   clDefault  5 for zlib 6: 0.999 of the size, 1.9x as fast
+    //   clMax      6 for zlib 9: 0.999 of the size, 2.25x as fast
+    // Each is the fastest level no larger than zlib's there: the next faster
+    // one is larger (4 against zlib 6 by 1.4%, 5 against zlib 9 by 0.02%).
     switch (level) {
         case TBackupFile::clFastest: return 1;
         case TBackupFile::clNone: return 0;
