@@ -223,9 +223,10 @@ void CompanySource::Close() {
     code_.clear();
 }
 
-void CompanySource::Open(const std::string& baseFolder, const std::string& code, const std::string& destinationCode) {
+void CompanySource::Open(const std::string& companyFolder, const std::string& code,
+                         const std::string& destinationCode) {
     Close();
-    database_.SetFolder(WithTrailingDelimiter(store::CompanyFolder(baseFolder, code)));
+    database_.SetFolder(WithTrailingDelimiter(companyFolder));
     // The version is read before the table is opened: an old chart is not
     // opened at all, let alone upgraded.
     if (Origem.Exists() &&
@@ -258,6 +259,9 @@ CompanyImportResult ImportBranch(store::CompanyStore& store, CompanySource& sour
     DataSet& plano = store.tblPlano;
     DataSet& origem = source.Origem;
     if (!origem.Active()) throw Error("Você precisa selecionar a empresa de origem das contas a serem importadas!");
+    if (!origem.KeyExists({Value{head}}))
+        throw Error(Format("A conta %s não existe na empresa de origem \"%s\".",
+                           ShownClassification(store.tblPlanoClassificacao->EditMask(), head), source.Code()));
     // The command is unavailable while an account is being edited; the copy
     // must not post or drop that edit.
     if (plano.Editing()) throw Error("Confirme ou cancele a conta em edição antes de importar contas de outra empresa.");

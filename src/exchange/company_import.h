@@ -25,12 +25,12 @@ public:
     CompanySource(const CompanySource&) = delete;
     CompanySource& operator=(const CompanySource&) = delete;
 
-    // Closes the source, then opens the chart of the company folder
-    // dataFolder + code. A chart older than the current version (or written
-    // in the engine's first format) is refused with a message naming the
-    // source and the destination company (destinationCode); the source then
-    // stays closed.
-    void Open(const std::string& dataFolder, const std::string& code, const std::string& destinationCode);
+    // Closes the source, then opens the chart of the company folder whose
+    // code is given. A chart older than the current version (or written in
+    // the engine's first format) is refused with a message naming the source
+    // and the destination company (destinationCode); the source then stays
+    // closed.
+    void Open(const std::string& companyFolder, const std::string& code, const std::string& destinationCode);
     void Close();
     bool Active() const { return Origem.Active(); }
     // The code of the company open as the source; empty when closed.
@@ -84,7 +84,8 @@ private:
 //
 // Afterwards the chart is in classification order, with its filter as before,
 // on the account that was current (or the nearest one); its bound controls
-// hear of the change once. Raises CompanyImportError when anything fails.
+// hear of the change once. A head the source does not have is refused before
+// anything starts; a failure of the copy raises CompanyImportError.
 CompanyImportResult ImportBranch(store::CompanyStore& store, CompanySource& source, const std::string& head,
                                  bool update);
 

@@ -59,7 +59,7 @@ public:
     }
 
     exchange::CompanyImportResult Import(const std::string& sourceCode, const std::string& head, bool update) {
-        source.Open(base.str(), sourceCode, "DESTINO");
+        source.Open(store::CompanyFolder(base.str(), sourceCode), sourceCode, "DESTINO");
         return exchange::ImportBranch(store, source, Plain(head), update);
     }
 
