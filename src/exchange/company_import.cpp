@@ -55,13 +55,6 @@ std::string BranchFilter(const std::string& head) {
     return Format("(Classificacao>='%s') and (Classificacao<'%sA')", quoted, quoted);
 }
 
-// A classification as the person reads it under the chart's mask; digits the
-// mask cannot hold are shown as they are.
-std::string ShownClassification(const std::string& editMask, const std::string& digits) {
-    if (editMask.empty() || CharacterCount(digits) > static_cast<size_t>(LevelDigitCount(editMask, 0))) return digits;
-    return FormatClassification(editMask, digits);
-}
-
 // Events of a data set put aside while the import runs and given back at its
 // end: the window's reactions to each record (the row-change sequence, the
 // record page and focus on a new or edited record) are for the person's own
@@ -195,6 +188,11 @@ private:
 
 }  // namespace
 
+std::string ClassificationText(const std::string& editMask, const std::string& digits) {
+    if (editMask.empty() || CharacterCount(digits) > static_cast<size_t>(LevelDigitCount(editMask, 0))) return digits;
+    return FormatClassification(editMask, digits);
+}
+
 std::vector<std::string> ListSourceCompanies(const std::string& baseFolder) {
     std::vector<std::string> codes;
     ListSubfolders(store::DataFolder(baseFolder), codes);
@@ -261,7 +259,7 @@ CompanyImportResult ImportBranch(store::CompanyStore& store, CompanySource& sour
     if (!origem.Active()) throw Error("Você precisa selecionar a empresa de origem das contas a serem importadas!");
     if (!origem.KeyExists({Value{head}}))
         throw Error(Format("A conta %s não existe na empresa de origem \"%s\".",
-                           ShownClassification(store.tblPlanoClassificacao->EditMask(), head), source.Code()));
+                           ClassificationText(store.tblPlanoClassificacao->EditMask(), head), source.Code()));
     // The command is unavailable while an account is being edited; the copy
     // must not post or drop that edit.
     if (plano.Editing()) throw Error("Confirme ou cancele a conta em edição antes de importar contas de outra empresa.");
@@ -323,7 +321,7 @@ CompanyImportResult ImportBranch(store::CompanyStore& store, CompanySource& sour
         quiet.Restore();
         chart.ReturnToCurrent();
     }
-    if (failure) throw CompanyImportError(ShownClassification(store.tblPlanoClassificacao->EditMask(), copying), *failure);
+    if (failure) throw CompanyImportError(ClassificationText(store.tblPlanoClassificacao->EditMask(), copying), *failure);
     return result;
 }
 

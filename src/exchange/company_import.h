@@ -9,6 +9,11 @@
 
 namespace orvel::exchange {
 
+// A stored classification as the person reads it under a chart's edit mask
+// (the levels filled, separated by dots); digits the mask cannot hold are
+// shown as they are.
+std::string ClassificationText(const std::string& editMask, const std::string& digits);
+
 // The companies a branch can be imported from: the subfolders of the data
 // folder, sorted ignoring case. The open company is among them.
 std::vector<std::string> ListSourceCompanies(const std::string& dataFolder);
