@@ -180,17 +180,9 @@ TDlgPlanoImportarParcial::TDlgPlanoImportarParcial(const CompanyImportContext& c
     layout->addWidget(GridOrigem, 1);
     layout->addLayout(buttons);
 
-    // The companies, the remembered source and check box.
+    // The companies, none chosen yet.
     for (const std::string& code : ListSourceCompanies(context_.baseFolder)) ComboBoxOrigem->addItem(Qs(code));
     ComboBoxOrigem->setCurrentIndex(-1);
-    IniFile ini(context_.iniFile);
-    ckbAtualizar->setChecked(ini.ReadBool(kSettingsSection, kAtualizarKey, false));
-    const int remembered = ComboBoxOrigem->findText(Qs(ini.ReadString(kSettingsSection, kOrigemKey, "")),
-                                                    Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (remembered >= 0) {
-        ComboBoxOrigem->setCurrentIndex(remembered);
-        browse::Guarded(this, [this] { ComboBoxOrigemChange(); });
-    }
 
     connect(ComboBoxOrigem, &QComboBox::currentIndexChanged, this, browse::GuardedSlot(this, [this] {
                 ComboBoxOrigemChange();
@@ -207,6 +199,14 @@ TDlgPlanoImportarParcial::TDlgPlanoImportarParcial(const CompanyImportContext& c
     });
     connect(GridOrigem->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             browse::GuardedSlot(this, [this] { FollowGrid(); }));
+    // The remembered source and check box.
+    IniFile ini(context_.iniFile);
+    ckbAtualizar->setChecked(ini.ReadBool(kSettingsSection, kAtualizarKey, false));
+    const int remembered = ComboBoxOrigem->findText(Qs(ini.ReadString(kSettingsSection, kOrigemKey, "")),
+                                                    Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // Choosing it opens it, as any choice in the list does.
+    if (remembered >= 0) ComboBoxOrigem->setCurrentIndex(remembered);
+
     LayOutColumns();
 }
 
