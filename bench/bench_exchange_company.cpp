@@ -97,11 +97,13 @@ std::string FreshDestination() {
     return copy;
 }
 
-// The destination open with the rules, as the program has it, and the source.
+// The destination open with the rules, as the program has it (the grid
+// showing its first accounts), and the source.
 struct OpenImport {
     OpenImport(const std::string& destination, int n) {
         store.SetClassificationMask(store::kDefaultEmptyMask);
         store.SetCompanyFolder(destination);
+        store.tblPlano.First();
         source.Open(SourceFolder(n), "ORIGEM", "DESTINO");
     }
     store::CompanyStore store;
@@ -166,7 +168,7 @@ static void ImportBranch_Baseline(benchmark::State& state) {
         sqlite3_stmt* select = raw.source.Prepare(
             "SELECT Classificacao, Nome, Analitica, Natureza, Sintetica, Nivel FROM records "
             "WHERE Classificacao>='5' AND Classificacao<'5A' ORDER BY Classificacao");
-        sqlite3_stmt* exists = raw.chart.Prepare("SELECT 1 FROM records WHERE Classificacao=?");
+        sqlite3_stmt* exists = raw.chart.Prepare("SELECT 1 FROM records WHERE Classificacao=? COLLATE NOCASE");
         sqlite3_stmt* insert = raw.chart.Prepare(
             "INSERT INTO records (Codigo, Classificacao, Nome, Analitica, Natureza, Sintetica, Nivel, Tipo, Status) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0)");
@@ -187,3 +189,4 @@ static void ImportBranch_Baseline(benchmark::State& state) {
     });
 }
 BENCHMARK(ImportBranch_Baseline)->Apply(BranchSizes);
+BENCHMARK_MAIN();

@@ -135,16 +135,27 @@ private:
     std::unique_ptr<DataSet> own_;
 };
 
-// Copies one source account onto the destination record in edit or insert
-// state: every non-empty value, in the order above.
-void CopyFields(DataSet& source, DataSet& destination) {
-    for (const char* name : kCopiedFields) {
-        Field* from = source.FindField(name);
-        Field* to = destination.FindField(name);
-        if (!from || !to || from->IsNull()) continue;
-        to->SetValue(from->AsValue());
+// The fields of the copy that both charts have, source and destination, in
+// the order above.
+class FieldCopy {
+public:
+    FieldCopy(DataSet& source, DataSet& destination) {
+        for (const char* name : kCopiedFields) {
+            Field* from = source.FindField(name);
+            Field* to = destination.FindField(name);
+            if (from && to) pairs_.emplace_back(from, to);
+        }
     }
-}
+    // Copies the source's current account onto the destination record being
+    // edited or inserted: every value that is not empty.
+    void Copy() const {
+        for (const auto& [from, to] : pairs_)
+            if (!from->IsNull()) to->SetValue(from->AsValue());
+    }
+
+private:
+    std::vector<std::pair<Field*, Field*>> pairs_;
+};
 
 // The chart as the person left it, put back when the import ends: its
 // filter (the copy looks at every account, hidden or filtered out), the
@@ -274,6 +285,7 @@ CompanyImportResult ImportBranch(store::CompanyStore& store, CompanySource& sour
         chart::detail::ControlsDisabledScope sourceQuiet(origem);
         chart::detail::FilterScope branch(origem, BranchFilter(head));
         Field& sourceClassification = *origem.FieldByName("Classificacao");
+        const FieldCopy copy(origem, plano);
         Field* sourceAnnotation = origem.FindField(kAnnotationField);
         AnnotationWriter annotations(store);
         annotations.SavePending();
@@ -291,17 +303,19 @@ CompanyImportResult ImportBranch(store::CompanyStore& store, CompanySource& sour
             int done = 0;
             for (origem.First(); !origem.Eof(); origem.Next()) {
                 copying = sourceClassification.AsString();
-                const bool found = plano.FindKey({Value{copying}});
+                const std::vector<Value> key{Value{copying}};
+                const bool found = plano.KeyExists(key);
                 if (found && !update) {
                     ++result.kept;
                 } else {
                     if (found) {
+                        plano.FindKey(key);
                         plano.Edit();
                         ++result.updated;
                     } else {
                         plano.Append();
                     }
-                    CopyFields(origem, plano);
+                    copy.Copy();
                     plano.Post();
                     if (sourceAnnotation && !sourceAnnotation->IsNull()) {
                         const std::string text = sourceAnnotation->AsString();
