@@ -157,6 +157,32 @@ private:
     std::vector<std::pair<Field*, Field*>> pairs_;
 };
 
+// The source narrowed to the branch while the import runs, its controls
+// quiet; afterwards its whole chart again, back on the account the person had
+// selected, so that another choice starts from there.
+class SourceBranch {
+public:
+    SourceBranch(DataSet& source, const std::string& head) : source_(source), selected_(source.GetBookmark()) {
+        source_.DisableControls();
+        source_.SetFilter(BranchFilter(head));
+        source_.SetFiltered(true);
+    }
+    ~SourceBranch() {
+        try {
+            source_.SetFiltered(false);
+            if (source_.BookmarkValid(selected_)) source_.GotoBookmark(selected_);
+        } catch (...) {
+        }
+        source_.EnableControls();
+    }
+    SourceBranch(const SourceBranch&) = delete;
+    SourceBranch& operator=(const SourceBranch&) = delete;
+
+private:
+    DataSet& source_;
+    DataSet::Bookmark selected_;
+};
+
 // The chart as the person left it, put back when the import ends: its
 // filter (the copy looks at every account, hidden or filtered out), the
 // account that was current, and its controls, told once of every change.
@@ -282,8 +308,7 @@ CompanyImportResult ImportBranch(store::CompanyStore& store, CompanySource& sour
     {
         ChartRestorer chart(plano, *store.tblPlanoClassificacao);
         SuspendedEvents quiet(plano, {&DataSet::AfterInsert, &DataSet::AfterEdit, &DataSet::AfterScroll});
-        chart::detail::ControlsDisabledScope sourceQuiet(origem);
-        chart::detail::FilterScope branch(origem, BranchFilter(head));
+        SourceBranch branch(origem, head);
         Field& sourceClassification = *origem.FieldByName("Classificacao");
         const FieldCopy copy(origem, plano);
         Field* sourceAnnotation = origem.FindField(kAnnotationField);

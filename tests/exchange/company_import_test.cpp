@@ -58,8 +58,11 @@ public:
         ui.log.clear();
     }
 
+    // Opens the source on the branch's head and imports the branch, as the
+    // dialog does.
     exchange::CompanyImportResult Import(const std::string& sourceCode, const std::string& head, bool update) {
         source.Open(store::CompanyFolder(base.str(), sourceCode), sourceCode, "DESTINO");
+        source.Origem.FindKey({Value{Plain(head)}});
         return exchange::ImportBranch(store, source, Plain(head), update);
     }
 
@@ -262,10 +265,12 @@ TEST(CompanyImport, AFailureInTheMiddleOfALargeBranchLeavesNothing) {
     EXPECT_EQ(fixture.store.tblPlanoNome->AsString(), "Outra");
     EXPECT_FALSE(fixture.ui.progressVisible);
     EXPECT_FALSE(fixture.store.conMaster.InTransaction());
-    // The source stays open on its whole chart, ready for another try.
+    // The source stays open on its whole chart, on the branch's head, ready
+    // for another try.
     EXPECT_TRUE(fixture.source.Active());
     EXPECT_FALSE(fixture.source.Origem.Filtered());
     EXPECT_EQ(fixture.source.Origem.RecordCount(), static_cast<int>(source.size()));
+    EXPECT_EQ(fixture.source.Origem.FieldByName("Classificacao")->AsString(), "12");
 }
 
 TEST(CompanyImport, NeverChangesTheSourceFiles) {

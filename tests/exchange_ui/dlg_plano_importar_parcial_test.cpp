@@ -172,6 +172,7 @@ TEST(DlgPlanoImportarParcial, SearchesTheNearestClassificationAsItIsTyped) {
     machine.Remember("ORIGEM", "0");
     TDlgPlanoImportarParcial dialog(machine.context, "");
     dialog.show();
+    QApplication::processEvents();
     EXPECT_EQ(DialogMachine::Selected(dialog), QString("1"));
     dialog.EditLocalizar->setFocus();
     const std::pair<const char*, const char*> steps[] = {
@@ -215,6 +216,7 @@ TEST(DlgPlanoImportarParcial, AFailedImportIsShownAndTheDialogStaysForAnotherCho
     machine.Remember("ORIGEM", "1");
     TDlgPlanoImportarParcial dialog(machine.context, "12");
     dialog.show();
+    QApplication::processEvents();
     const auto before = machine.store.tblPlano.RecordCount();
 
     // "Não" to the question: nothing happens.

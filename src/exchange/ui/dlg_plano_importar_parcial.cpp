@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "accounts/classification.h"
 #include "browse/chart_grid.h"
 #include "browse/error_boundary.h"
 #include "store/company_settings.h"
@@ -153,8 +154,8 @@ TDlgPlanoImportarParcial::TDlgPlanoImportarParcial(const CompanyImportContext& c
     // Wide enough for a classification of every level of the mask.
     QFont bold = GridOrigem->font();
     bold.setBold(true);
-    const std::string widest = ClassificationText(context_.store->tblPlanoClassificacao->EditMask(),
-                                                  std::string(40, '8'));
+    const std::string& editMask = context_.store->tblPlanoClassificacao->EditMask();
+    const std::string widest = ClassificationText(editMask, std::string(static_cast<size_t>(LevelDigitCount(editMask, 0)), '8'));
     GridOrigem->setColumnWidth(SourceGridModel::kColClassificacao,
                                std::max(QFontMetrics(bold).horizontalAdvance(Qs(widest)),
                                         GridOrigem->fontMetrics().horizontalAdvance(Qs(widest))) + 12);
@@ -204,8 +205,11 @@ TDlgPlanoImportarParcial::TDlgPlanoImportarParcial(const CompanyImportContext& c
     ckbAtualizar->setChecked(ini.ReadBool(kSettingsSection, kAtualizarKey, false));
     const int remembered = ComboBoxOrigem->findText(Qs(ini.ReadString(kSettingsSection, kOrigemKey, "")),
                                                     Qt::MatchExactly | Qt::MatchCaseSensitive);
-    // Choosing it opens it, as any choice in the list does.
-    if (remembered >= 0) ComboBoxOrigem->setCurrentIndex(remembered);
+    // Choosing it opens it, as any choice in the list does, once the dialog
+    // is on the screen: a refusal is then shown over it.
+    if (remembered >= 0)
+        QMetaObject::invokeMethod(this, [this, remembered] { ComboBoxOrigem->setCurrentIndex(remembered); },
+                                  Qt::QueuedConnection);
 
     LayOutColumns();
 }
