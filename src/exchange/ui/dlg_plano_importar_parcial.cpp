@@ -251,19 +251,26 @@ void TDlgPlanoImportarParcial::BotProcessarClick() {
     const std::string head = source_.Origem.FieldByName("Classificacao")->AsString();
     BotProcessar->setEnabled(false);
     BotCancelar->setEnabled(false);
+    importing_ = true;
     try {
         result_ = ImportBranch(*context_.store, source_, head, ckbAtualizar->isChecked());
     } catch (...) {
         // Nothing was imported: the person may choose again.
+        importing_ = false;
         BotProcessar->setEnabled(true);
         BotCancelar->setEnabled(true);
         throw;
     }
+    importing_ = false;
     std::string text = Format("Importação concluída.\r\nContas incluídas: %d\r\nContas atualizadas: %d", result_.added,
                               result_.updated);
     if (result_.kept > 0) text += Format("\r\nContas já existentes, mantidas sem alteração: %d", result_.kept);
     ShowInformation(text);
     accept();
+}
+
+void TDlgPlanoImportarParcial::reject() {
+    if (!importing_) QDialog::reject();
 }
 
 void TDlgPlanoImportarParcial::FollowSource(int row) {

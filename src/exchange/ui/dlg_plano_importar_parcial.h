@@ -117,6 +117,10 @@ public:
     QPushButton* BotProcessar;
     QPushButton* BotCancelar;
 
+    // Esc or the window's close button: not while an import runs (the
+    // progress window lets pending events through).
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -132,6 +136,7 @@ private:
     SourceGridModel* model_;
     CompanyImportResult result_;
     bool following_ = false;
+    bool importing_ = false;
 };
 
 // Shows the import dialog modally for the open company and answers whether
