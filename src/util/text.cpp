@@ -263,13 +263,14 @@ private:
 
 }  // namespace
 
-std::string Utf8ToWin1252(std::string_view text) {
+std::string Utf8ToWin1252(std::string_view text, size_t* replaced) {
     thread_local Converter converter("WINDOWS-1252", "UTF-8");
-    return converter.Convert(text, [](std::string_view rest, std::string& out) {
+    return converter.Convert(text, [replaced](std::string_view rest, std::string& out) {
         size_t pos = 0;
         char32_t cp = NextCodePoint(rest, pos);
         bool undefinedByte = cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D;
         out += undefinedByte ? static_cast<char>(cp) : '?';
+        if (!undefinedByte && replaced) ++*replaced;
         return pos;
     });
 }

@@ -47,8 +47,9 @@ int DigitsToInt(std::string_view text);
 
 // --- Windows-1252 ----------------------------------------------------------
 
-// Characters Windows-1252 lacks (and malformed UTF-8 bytes) become '?'.
-std::string Utf8ToWin1252(std::string_view text);
+// Characters Windows-1252 lacks (and malformed UTF-8 bytes) become '?';
+// `replaced`, when given, grows by the number of them.
+std::string Utf8ToWin1252(std::string_view text, size_t* replaced = nullptr);
 // The five bytes Windows-1252 leaves undefined map to the control characters
 // of the same number, as Windows does, so nothing is lost.
 std::string Win1252ToUtf8(std::string_view text);
