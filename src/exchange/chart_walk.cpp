@@ -1,5 +1,7 @@
 #include "exchange/chart_walk.h"
 
+#include <algorithm>
+
 #include "util/userinterface.h"
 
 namespace orvel::exchange {
@@ -51,12 +53,19 @@ void ChartWalk::Begin() {
     }
 }
 
-bool ChartWalk::AfterRecord() {
+void ChartWalk::Step() {
     ++visited_;
     if (progress_) progress_->Step();
-    if (visited_ % options_.messagesEvery != 0) return true;
+}
+
+bool ChartWalk::MessagesAndStop() {
     ProcessMessages();
     return !(options_.stopRequested && options_.stopRequested());
+}
+
+bool ChartWalk::AfterRecord() {
+    Step();
+    return visited_ % options_.messagesEvery != 0 || MessagesAndStop();
 }
 
 bool ChartWalk::Run(const std::function<WalkStep(store::DataSet&)>& visit) {
@@ -77,12 +86,17 @@ bool ChartWalk::RunFromCurrent(const std::function<WalkStep(store::DataSet&)>& v
 
 bool ChartWalk::Read(const std::function<void(store::DataSet&)>& visit) {
     Begin();
-    for (int position = 0; position < dataSet_.RecordCount(); ++position) {
-        {
-            store::DataSet::RowScope row(dataSet_, position);
+    // In runs between the message points: the records of a run are read
+    // with the data set's look-ahead.
+    for (int first = 0; first < dataSet_.RecordCount();) {
+        const int last = std::min(first + options_.messagesEvery - visited_ % options_.messagesEvery,
+                                  dataSet_.RecordCount()) - 1;
+        dataSet_.ReadRecords(first, last, [&](int) {
             visit(dataSet_);
-        }
-        if (!AfterRecord()) return false;
+            Step();
+        });
+        first = last + 1;
+        if (visited_ % options_.messagesEvery == 0 && !MessagesAndStop()) return false;
     }
     return true;
 }

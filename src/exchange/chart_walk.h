@@ -81,6 +81,9 @@ public:
 
 private:
     void Begin();
+    void Step();
+    // Processes the pending messages; false when a stop was asked for.
+    bool MessagesAndStop();
     // After each record: the progress step, and the messages at their turn.
     bool AfterRecord();
     void Restore() noexcept;

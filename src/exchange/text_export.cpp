@@ -43,7 +43,10 @@ void LineBuilder::AppendCell(const std::string& text, size_t column, bool title)
     const bool integer = integer_[column] && !title;
     if (options_.format == TextFormat::FixedWidth) {
         const int width = widths_[column];
-        line_ += integer ? PadLeft(text, width, U'0') : PadRight(text, width, U' ');
+        if (integer)
+            AppendPadLeft(line_, text, width, U'0');
+        else
+            AppendPadRight(line_, text, width, U' ');
         return;
     }
     if (column > 0) line_ += options_.separator;
@@ -77,6 +80,7 @@ TextExportResult ExportText(store::DataSet& dataSet, const std::vector<store::Fi
     walkOptions.messagesEvery = kExportMessagesEvery;
     walkOptions.stopRequested = std::move(stopRequested);
     ChartWalk walk(dataSet, progress, std::move(walkOptions));
+    const store::DataSet::MemoPreload memos(dataSet, {fields.begin(), fields.end()});
     if (options.includeTitles) {
         const std::string title = lines.TitleLine();
         if (!title.empty()) file.WriteLine(title);

@@ -93,6 +93,9 @@ std::string FormatCpfCnpj(std::string_view value, int kind);
 std::string PadLeft(std::string_view text, int length, char32_t fill = U' ');
 // Filled on the right; a longer text keeps its first length characters.
 std::string PadRight(std::string_view text, int length, char32_t fill = U' ');
+// The same, appended to out.
+void AppendPadLeft(std::string& out, std::string_view text, int length, char32_t fill = U' ');
+void AppendPadRight(std::string& out, std::string_view text, int length, char32_t fill = U' ');
 
 // "(n1, n2, ...)": every n from 1 to 2^(max+1) - 1 in which bit number value
 // is set, for an SQL "IN" list: (1, 2) gives "(2, 3, 6, 7)". A max below 0
