@@ -28,6 +28,7 @@
 #include "app/dlg_empresa.h"
 #include "app/dlg_progresso.h"
 #include "app/editing_wiring.h"
+#include "app/export_wiring.h"
 #include "app/message_dialogs.h"
 #include "app/search_wiring.h"
 #include "app/ui_helpers.h"
@@ -125,6 +126,7 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new ViewWiring(*this);
     new SearchWiring(*this);
     new EditingWiring(*this);
+    new ExportWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {
