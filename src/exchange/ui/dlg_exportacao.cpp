@@ -115,6 +115,11 @@ void TDlgExportacao::CreateControls() {
     labelSeparador->setBuddy(ComboBoxSeparador);
     auto* labelDelimitador = new QLabel(Utf8("Qualificador\nde texto:"), GroupBoxFormatoDetalhes);
     labelDelimitador->setBuddy(ComboBoxDelimitador);
+    // Its room is kept while it is hidden: choosing the format does not move
+    // the field list.
+    QSizePolicy keepRoom = GroupBoxFormatoDetalhes->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    GroupBoxFormatoDetalhes->setSizePolicy(keepRoom);
     auto* details = new QGridLayout(GroupBoxFormatoDetalhes);
     details->addWidget(labelSeparador, 0, 0);
     details->addWidget(ComboBoxSeparador, 0, 1);
