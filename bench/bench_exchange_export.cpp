@@ -120,9 +120,11 @@ void ExportFixedWidth_Baseline(benchmark::State& state) { RunBaseline(state, tru
 void ExportDelimited(benchmark::State& state) { RunExport(state, false); }
 void ExportDelimited_Baseline(benchmark::State& state) { RunBaseline(state, false); }
 
+// The exports first, so that their memory figures do not count what the
+// baselines hold.
 BENCHMARK(ExportFixedWidth)->Unit(benchmark::kMillisecond);
-BENCHMARK(ExportFixedWidth_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportDelimited)->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportFixedWidth_Baseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(ExportDelimited_Baseline)->Unit(benchmark::kMillisecond);
 
 }  // namespace

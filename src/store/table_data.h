@@ -181,16 +181,20 @@ private:
     std::map<std::vector<bool>, Statement> insertStatements_;
     std::map<std::vector<bool>, Statement> updateStatements_;
     mutable std::vector<std::unique_ptr<Statement>> memoStatements_;
-    // A preloaded memo column: every text one after another, and where each
-    // slot's text lies (a null memo: none).
-    struct MemoColumn {
+    // Preloaded memo texts: every text one after another, and where each
+    // one lies, row by row (a row's memos side by side, so that a walk
+    // fetches them together); length 0 for a null memo. Valid while the
+    // generation is the one they were read at.
+    struct MemoCache {
+        std::vector<int> fields;
+        std::vector<int> indexOfField;  // by field; -1 when not preloaded
         std::string texts;
-        std::vector<std::pair<uint32_t, uint32_t>> spans;  // offset, length; by slot
+        std::vector<std::pair<uint32_t, uint32_t>> spans;  // slot * fields.size() + index: offset, length
+        uint64_t generation = 0;
     };
-    const MemoColumn* PreloadedMemo(int field) const;
-    // By field; valid while the generation is the one they were read at.
-    std::vector<MemoColumn> memoCache_;
-    uint64_t memoCacheGeneration_ = 0;
+    // The span of a preloaded memo; null when the field is not preloaded.
+    const std::pair<uint32_t, uint32_t>* PreloadedMemo(uint32_t slot, int field) const;
+    MemoCache memoCache_;
     int memoPreloads_ = 0;
     std::unique_ptr<Statement> deleteStatement_;
     std::unique_ptr<Statement> dataVersionStatement_;
