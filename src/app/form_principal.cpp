@@ -30,6 +30,7 @@
 #include "app/dlg_progresso.h"
 #include "app/editing_wiring.h"
 #include "app/import_wiring.h"
+#include "app/export_wiring.h"
 #include "app/message_dialogs.h"
 #include "app/search_wiring.h"
 #include "app/ui_helpers.h"
@@ -130,6 +131,7 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new EditingWiring(*this);
     new ImportWiring(*this);
     new CompanyImportWiring(*this);
+    new ExportWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {

@@ -1037,6 +1037,42 @@ DataSet::RowScope::RowScope(DataSet& dataSet, int position) : dataSet_(dataSet),
 
 DataSet::RowScope::~RowScope() { dataSet_.readSlot_ = previous_; }
 
+void DataSet::ReadRecords(int first, int last, const std::function<void(int position)>& visit) {
+    // Texts are fetched in two steps: their holders, then their characters.
+    constexpr int kHolderDistance = 16;
+    constexpr int kTextDistance = 8;
+    const std::vector<uint32_t>& view = ViewSlots();
+    const int count = static_cast<int>(view.size());
+    if (first < 0 || last >= count) throw Error("Grid index out of range");
+    for (int p = first; p < std::min(first + kHolderDistance, count); ++p) table_->Prefetch(view[static_cast<size_t>(p)], false);
+    const auto previous = readSlot_;
+    try {
+        for (int p = first; p <= last; ++p) {
+            if (p + kHolderDistance < count) table_->Prefetch(view[static_cast<size_t>(p + kHolderDistance)], false);
+            if (p + kTextDistance < count) table_->Prefetch(view[static_cast<size_t>(p + kTextDistance)], true);
+            readSlot_ = view[static_cast<size_t>(p)];
+            visit(p);
+        }
+    } catch (...) {
+        readSlot_ = previous;
+        throw;
+    }
+    readSlot_ = previous;
+}
+
+DataSet::MemoPreload::MemoPreload(DataSet& dataSet, const std::vector<const Field*>& fields) : table_(dataSet.table_) {
+    if (!table_) return;
+    std::vector<int> columns;
+    for (const Field* field : fields)
+        if (field->dataSet() == &dataSet && field->TableField() >= 0 && field->DataType() == FieldType::Memo)
+            columns.push_back(field->TableField());
+    table_->PreloadMemos(columns);
+}
+
+DataSet::MemoPreload::~MemoPreload() {
+    if (table_) table_->ReleaseMemos();
+}
+
 // ---------------------------------------------------------------- links
 
 void DataSet::AddLink(DataLink* link) { links_.push_back(link); }

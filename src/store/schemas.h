@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "store/schema.h"
 
 namespace orvel::store {
@@ -37,5 +39,14 @@ TableSchema PlanoSchema();
 inline constexpr const char* kIndexClassificacao = "por Classificação";
 inline constexpr const char* kIndexNome = "por Nome";
 inline constexpr const char* kIndexUltimoNivel = "por Último Nível";
+// The index of an order of the chart (1 classification, 2 name, 3 last
+// level); nullptr for any other number.
+const char* ChartOrderIndex(int order);
+
+// The filter expression of the chart: up to three clauses joined with " and
+// ": the level filter when below the deepest level, the branch (every
+// account whose classification begins with its digits) when not empty, and
+// the hidden accounts unless they are shown. Empty: no filter.
+std::string ChartFilterExpression(int levelFilter, int maxLevel, const std::string& branch, bool showHidden);
 
 }  // namespace orvel::store
