@@ -550,17 +550,20 @@ std::string TBackupFile::OutputPathFor(const std::string& name, const std::strin
     return PathBelow(destination.empty() ? "/" : destination, *relative);
 }
 
-bool TBackupFile::ShouldRestore(const std::string& outputPath, std::int32_t date) {
-    auto existing = backup::FilePackedDate(outputPath);
+bool TBackupFile::RestoreModeTakes(TRestoreMode mode, std::optional<std::int32_t> existing, std::int32_t date) {
     bool older = existing && backup::PackedDateEarlier(*existing, date);
-    bool restore = true;
-    switch (restoreMode_) {
+    switch (mode) {
         case rmAll: break;
-        case rmNoOverwrite: restore = !existing; break;
-        case rmNewer: restore = !existing || older; break;
-        case rmExisting: restore = existing.has_value(); break;
-        case rmExistingNewer: restore = older; break;
+        case rmNoOverwrite: return !existing;
+        case rmNewer: return !existing || older;
+        case rmExisting: return existing.has_value();
+        case rmExistingNewer: return older;
     }
+    return true;
+}
+
+bool TBackupFile::ShouldRestore(const std::string& outputPath, std::int32_t date) {
+    bool restore = RestoreModeTakes(restoreMode_, backup::FilePackedDate(outputPath), date);
     if (OnRestoreFile) OnRestoreFile(*this, outputPath, date, restore);
     return restore;
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,10 @@ public:
     TBackupFile& operator=(const TBackupFile&) = delete;
 
     static std::string Version() { return "5.10"; }
+
+    // Whether a restore in this mode writes a member stored with `date` over
+    // a file whose packed date is `existing` (none: no such file).
+    static bool RestoreModeTakes(TRestoreMode mode, std::optional<std::int32_t> existing, std::int32_t date);
 
     const std::string& BackupTitle() const { return backupTitle_; }
     void SetBackupTitle(const std::string& title) { backupTitle_ = title; }

@@ -8,8 +8,6 @@
 namespace orvel::store {
 
 namespace {
-constexpr const char* kChartTable = "PlanoContas";
-constexpr const char* kAnnotationsTable = "Auxiliar";
 constexpr const char* kCompanyListTable = "Empresa";
 constexpr size_t kMaxCompanyCode = 8;
 
@@ -41,10 +39,10 @@ CompanyStore::CompanyStore() {
     tblEmpresa.Name = "tblEmpresa";
     for (DataSet* chart : {&tblPlano, &tblPlanoClone}) {
         chart->SetDatabase(&conMaster);
-        chart->SetTableName(kChartTable);
+        chart->SetTableName(kChartTableName);
     }
     tblAuxiliar.SetDatabase(&conMaster);
-    tblAuxiliar.SetTableName(kAnnotationsTable);
+    tblAuxiliar.SetTableName(kAnnotationsTableName);
     tblAuxiliar.SetExclusive(true);
     tblEmpresa.SetDatabase(&Database::Memory());
     tblEmpresa.SetTableName(kCompanyListTable);

@@ -136,9 +136,7 @@ std::shared_ptr<TableData> Database::OpenTable(const std::string& tableName, Ope
     const std::string key = Lower(std::filesystem::weakly_canonical(path, ec).string());
     if (auto it = tables_.find(key); it != tables_.end()) {
         if (auto table = it->second.lock()) {
-            if (mode == OpenMode::Exclusive || table->openMode() == OpenMode::Exclusive)
-                throw Error(Format("O arquivo \"%s\" está em uso por outro programa ou janela e não pode ser aberto agora.",
-                                   displayName));
+            if (mode == OpenMode::Exclusive || table->openMode() == OpenMode::Exclusive) ThrowTableInUse(displayName);
             return table;
         }
     }

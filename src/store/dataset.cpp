@@ -1115,9 +1115,8 @@ void DataSet::DeleteTable() {
     }
     const std::string path = TablePath();
     auto lock = FileLock::Acquire(path, OpenMode::Exclusive, FileNameOf(path));
+    RemoveTableCompanions(path);
     std::error_code ec;
-    std::filesystem::remove(path + "-wal", ec);
-    std::filesystem::remove(path + "-shm", ec);
     std::filesystem::remove(path, ec);
 }
 

@@ -7,6 +7,10 @@ namespace orvel::store {
 // without a prompt.
 inline constexpr const char* kTablePassword = "tReVoZ&PiNuLoS!";
 
+// The company's tables (data files "PlanoContas.DAT" and "Auxiliar.DAT").
+inline constexpr const char* kChartTableName = "PlanoContas";
+inline constexpr const char* kAnnotationsTableName = "Auxiliar";
+
 // User versions of the chart table; 4.2 is the current one.
 inline constexpr TableVersion kChartVersion30{3, 0};
 inline constexpr TableVersion kChartVersion31{3, 1};

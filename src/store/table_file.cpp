@@ -325,9 +325,16 @@ void RestructureTable(Connection& connection, const std::string& alias, const st
     if (progress) progress(100);
 }
 
+void RemoveTableCompanions(const std::string& path) {
+    std::error_code ec;
+    for (const char* suffix : kTableCompanionSuffixes) fs::remove(path + suffix, ec);
+}
+
 void CreateTableFile(const std::string& path, const TableSchema& schema, TableVersion version, int language) {
     std::error_code ec;
     if (fs::exists(path, ec)) throw Error(Format("O arquivo \"%s\" já existe.", FileNameOf(path)));
+    // Left behind by a table of this name that is gone.
+    RemoveTableCompanions(path);
     Connection connection = OpenFile(path, true);
     connection.Exec("BEGIN");
     WriteTableDefinition(connection, "main", schema, version, language);
@@ -409,6 +416,8 @@ void UpgradeTableFile(const std::string& path, const ProgressFunction& progress,
         target.Exec("COMMIT");
         target.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
     }
+    // The old file's companions must not meet the new file.
+    RemoveTableCompanions(path);
     fs::rename(temporary, path, ec);
     if (ec) throw Error(Format("Não foi possível substituir o arquivo \"%s\": %s", displayName, ec.message()));
     if (progress) progress(100);
@@ -419,6 +428,7 @@ void CopyTableFile(const std::string& source, const std::string& destination) {
     Connection connection(source, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, FileNameOf(source));
     std::error_code ec;
     if (fs::exists(destination, ec)) throw Error(Format("O arquivo \"%s\" já existe.", FileNameOf(destination)));
+    RemoveTableCompanions(destination);
     Statement copy = connection.Prepare("VACUUM INTO ?");
     copy.BindText(1, destination);
     copy.Run();

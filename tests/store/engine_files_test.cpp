@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "common/integrity_check.h"
 #include "store/sqlite.h"
 #include "store/table_file.h"
 #include "store_fixture.h"
@@ -15,6 +16,7 @@
 
 using namespace orvel::store;
 using orvel::testing::EngineFixture;
+using orvel::testing::IntegrityCheck;
 using orvel::testing::TempFolder;
 namespace fs = std::filesystem;
 
@@ -29,11 +31,6 @@ std::string ErrorOf(const std::function<void()>& action) {
     return "";
 }
 
-std::string IntegrityCheck(const std::string& path) {
-    Connection connection(path, SQLITE_OPEN_READWRITE, "check");
-    Statement check = connection.Prepare("PRAGMA integrity_check");
-    return check.Step() ? check.ColumnText(0) : "";
-}
 
 }  // namespace
 
@@ -190,6 +187,37 @@ TEST(TableFiles, CopyMakesAnIndependentTable) {
     copy.SetTableName("Copia");
     copy.Open();
     EXPECT_EQ(copy.FieldByName("Nome")->AsString(), "ATIVO");
+}
+
+TEST(TableFiles, AnUpgradedTableNeverMeetsTheLogOfTheFileItReplaces) {
+    TempFolder folder;
+    const std::string path = folder.str() + "Contas.DAT";
+    WriteFirstFormatTableFile(path, orvel::testing::AccountsSchema(), {3, 0},
+                              {{Value{int64_t{16}}, Value{std::string("1")}, Value{std::string("ATIVO")}, Value{int64_t{1}},
+                                Value{}, Value{}}});
+    // The old file's own write-ahead log, as a program killed after writing
+    // to it leaves one: it belongs to the old file alone.
+    std::string log;
+    {
+        Connection writer(path, SQLITE_OPEN_READWRITE, "x");
+        writer.Exec("PRAGMA journal_mode=WAL");
+        writer.Exec("PRAGMA wal_autocheckpoint=0");
+        for (int i = 0; i < 50; ++i)
+            writer.Exec("INSERT OR REPLACE INTO header (name, value) VALUES ('nota', '" + std::to_string(i) + "')");
+        log = orvel::testing::ReadTextFile(path + "-wal");
+    }
+    ASSERT_FALSE(log.empty());
+    orvel::testing::WriteTextFile(path + "-wal", log);
+
+    Database database("LXC");
+    database.SetFolder(folder.str());
+    DataSet table;
+    table.SetDatabase(&database);
+    table.SetTableName("Contas");
+    table.UpgradeTable();
+    EXPECT_EQ(IntegrityCheck(path), "ok");
+    table.Open();
+    EXPECT_EQ(table.FieldByName("Nome")->AsString(), "ATIVO");
 }
 
 TEST(TableFiles, KilledWhilePostingLeavesASoundTableWithEveryPostedRecord) {
