@@ -29,7 +29,9 @@ std::string LogFileName(const std::string& folder) {
     std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    return WithTrailingDelimiter(folder) + Format("u%.2d%.2d%.2d.log", local.tm_hour, local.tm_min, local.tm_sec);
+    const std::string name = Format("u%.2d%.2d%.2d.log", local.tm_hour, local.tm_min, local.tm_sec);
+    const std::string found = FindFileCaseInsensitive(folder, name);
+    return found.empty() ? WithTrailingDelimiter(folder) + name : found;
 }
 
 void AppendColumn(TableSchema& schema, const FieldDef& column) {

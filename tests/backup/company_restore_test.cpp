@@ -14,6 +14,7 @@
 #include "common/integrity_check.h"
 #include "common/temp_folder.h"
 #include "store/company_settings.h"
+#include "store/company_store.h"
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/file_lock.h"
@@ -280,4 +281,44 @@ TEST(CompanyRestore, ModesAreDecidedAgainstTheCompanyFolderAndADamagedArchiveCha
     EXPECT_THROW(backup::RestoreCompanyArchive(backup, cut.string(), company.string()), Error);
     EXPECT_EQ(FilesBelow(company), (std::vector<std::string>{"PlanoContas.DAT", "configuracoes.ini"}));
     EXPECT_EQ(EntriesIn(root.path()), (std::vector<std::string>{"EMP", "a.bck", "cortado.bck", "origem"}));
+}
+
+TEST(CompanyRestore, ACompanyRestoredIntoANewFolderOpensWithItsSettingsAndBacksUpTheSameFiles) {
+    TempFolder root;
+    // A chart of user version 3.1, whose first opening writes the masks into
+    // the settings file.
+    const fs::path old = root / "Dados" / "ANTIGA";
+    fs::create_directories(old);
+    store::CreateTableFile((old / "PlanoContas.DAT").string(), store::PlanoContasSchema(store::kChartVersion31),
+                           store::kChartVersion31, store::kLanguagePortugueseBrazil);
+    WithChart(old, [](store::DataSet& chart) { AppendAccounts(chart, 1, 5); });
+    {
+        store::Database database("Teste");
+        database.SetFolder(old.string());
+        store::EnsureAnnotationsTable(database);
+    }
+    WriteTextFile(old / "Configuracoes.ini", "[Empresa]\r\nRazao=Empresa Antiga Ltda\r\nFantasia=Antiga\r\n");
+    const fs::path first = Backup(old, root / "primeira.bck");
+
+    const fs::path company = root / "Dados" / "NOVA";
+    TBackupFile backup;
+    ASSERT_TRUE(backup::RestoreCompanyArchive(backup, first.string(), company.string()));
+    {
+        store::CompanyStore store;
+        store.SetCompanyFolder(company.string());
+        store.FillCompanyList(store::DataFolder(root.str()), {"NOVA"});
+        EXPECT_EQ(store.tblEmpresa.FieldByName("Razao")->AsString(), "Empresa Antiga Ltda");
+        EXPECT_EQ(store.tblEmpresa.FieldByName("Fantasia")->AsString(), "Antiga");
+    }
+    EXPECT_EQ(store::ReadCompanySettings(company.string(), "NOVA").emptyMask, store::kDefaultEmptyMask);
+    EXPECT_EQ(FilesBelow(company), (std::vector<std::string>{"Auxiliar.DAT", "Configuracoes.ini", "PlanoContas.DAT"}));
+
+    // Backed up again, the company gives the same files back.
+    const fs::path second = Backup(company, root / "segunda.bck");
+    const fs::path fromFirst = root / "de-primeira", fromSecond = root / "de-segunda";
+    ASSERT_TRUE(backup::RestoreCompanyArchive(backup, first.string(), fromFirst.string()));
+    ASSERT_TRUE(backup::RestoreCompanyArchive(backup, second.string(), fromSecond.string()));
+    EXPECT_EQ(FilesBelow(fromSecond), FilesBelow(fromFirst));
+    EXPECT_EQ(Names(fromSecond), NamesUpTo(5));
+    EXPECT_EQ(store::ReadCompanySettings(fromSecond.string(), "X").razao, "Empresa Antiga Ltda");
 }
