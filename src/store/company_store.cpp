@@ -101,6 +101,13 @@ void CompanyStore::CreateFields() {
     tblPlanoPossuiComentarios->OnGetText = NoText;
     tblPlanoPossuiInstrucoes->OnGetText = NoText;
 
+    DataSet& e = tblEmpresa;
+    Add<StringField>(e, "Código", "Codigo", 8);
+    Add<StringField>(e, "Razão Social", "Razao", 55);
+    Add<StringField>(e, "Nome", "Fantasia", 30);
+    Add<StringField>(e, "", "Email", 50);
+    Add<MemoField>(e, "", "Descricao");
+
     DataSet& c = tblPlanoClone;
     tblPlanoCloneCodigo = Add<IntegerField>(c, "", "Codigo");
     tblPlanoCloneClassificacao = Add<TLXAccountStructureField>(c, "", "Classificacao", 20);

@@ -20,6 +20,7 @@ inline constexpr TableVersion kChartVersion42{4, 2};
 
 // The chart table "PlanoContas" as it stood at a user version: 3.0 has the
 // first 17 columns; 3.1 adds Tipo, 4.0 ClassAnterior, 4.1 Status.
+// Classificacao and Nome are required.
 TableSchema PlanoContasSchema(TableVersion version = kChartVersion42);
 // The columns the upgrade appends, with the descriptions and defaults stored
 // with them.

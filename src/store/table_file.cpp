@@ -310,6 +310,7 @@ void RestructureTable(Connection& connection, const std::string& alias, const st
                 auto& kept = merged.fields[static_cast<size_t>(f)];
                 kept.description = field.description;
                 kept.defaultValue = field.defaultValue;
+                kept.required = field.required;
             }
         }
         if (progress) progress(50);

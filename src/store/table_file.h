@@ -51,8 +51,9 @@ void WriteTableDefinition(Connection& connection, const std::string& alias, cons
                           TableVersion version, int language);
 TableInfo ReadTableInfo(const Connection& connection, const std::string& alias, const std::string& displayName);
 // Adds the fields and indexes of `schema` that the table lacks (existing rows
-// take a new field's default), stores the descriptions and defaults of all
-// fields, and sets the language and the user version; one transaction.
+// take a new field's default), stores the descriptions, defaults and required
+// flags of all fields, and sets the language and the user version; one
+// transaction.
 void RestructureTable(Connection& connection, const std::string& alias, const std::string& displayName,
                       const TableSchema& schema, TableVersion version, int language,
                       const ProgressFunction& progress);

@@ -10,6 +10,8 @@
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/schemas.h"
+#include "store/sqlite.h"
+#include "store/table_file.h"
 #include "util/errors.h"
 #include "util/files.h"
 #include "util/format.h"
@@ -84,8 +86,101 @@ void EnsureAnnotationsTable(Database& database) {
     table.Close();
 }
 
+namespace {
+
+bool IsStepVersion(TableVersion version) {
+    return version == kChartVersion30 || version == kChartVersion31 || version == kChartVersion40 ||
+           version == kChartVersion41;
+}
+
+bool RequiredColumnsMarked(const TableSchema& schema) {
+    for (const char* name : {"Classificacao", "Nome"}) {
+        const int f = schema.FieldIndex(name);
+        if (f >= 0 && !schema.fields[static_cast<size_t>(f)].required) return false;
+    }
+    return true;
+}
+
+// A classification stored short of its last level's width, and the form the
+// mask shows it in.
+struct ShortClassification {
+    int64_t rowid;
+    int64_t codigo;
+    std::string column;
+    std::string stored;
+    std::string normalised;
+};
+
+// The classifications of the chart stored short of a level's width: those of
+// Classificacao and Sintetica under the company's mask, of ClassAnterior under
+// its previous mask. Read with SQLite directly, looking only at texts whose
+// length is not one a full classification can have.
+std::vector<ShortClassification> ShortClassifications(const std::string& path, const std::string& companySettingsFile) {
+    const CompanySettings settings = ReadCompanySettings(std::filesystem::path(companySettingsFile).parent_path().string(), "");
+    const std::pair<const char*, const std::string*> columns[] = {
+        {"Classificacao", &settings.emptyMask}, {"Sintetica", &settings.emptyMask}, {"ClassAnterior", &settings.emptyMaskAnterior}};
+    std::vector<ShortClassification> found;
+    Connection connection(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, FileNameOf(path));
+    const TableSchema schema = ReadTableInfo(connection, "main", FileNameOf(path)).schema;
+    for (const auto& [column, mask] : columns) {
+        if (mask->empty() || schema.FieldIndex(column) < 0) continue;
+        TLXAccountStructure structure(*mask);
+        std::string lengths = "0";
+        for (int n = 1, digits = 0; n <= structure.Structure().Count(); ++n)
+            lengths += "," + std::to_string(digits += structure.Structure().Levels(n).Size());
+        Statement select = connection.Prepare("SELECT rowid, Codigo, " + QuoteIdentifier(column) + " FROM records WHERE length(" +
+                                              QuoteIdentifier(column) + ") NOT IN (" + lengths + ")");
+        while (select.Step()) {
+            const std::string stored = select.ColumnText(2);
+            const std::string normalised = structure.Structure().NormalisedValue(stored);
+            if (normalised != stored) found.push_back({select.ColumnInt(0), select.ColumnInt(1), column, stored, normalised});
+        }
+    }
+    return found;
+}
+
+// Writes the short classifications in their normalised form, in one
+// transaction, and logs each one (and an account whose classification is now
+// also another's) in the upgrade log.
+void CompleteShortClassifications(const std::string& path, const std::vector<ShortClassification>& changes) {
+    const std::string displayName = FileNameOf(path);
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    std::ofstream log(LogFileName(folder), std::ios::out | std::ios::app);
+    log << Format("Completando as classificações do arquivo \"%s\" com os zeros à esquerda do último nível", displayName)
+        << "\n";
+    ShowProgress(Format("Atualizando o conteúdo do arquivo \"%s\"", kChartTableName), static_cast<int>(changes.size()));
+    Connection connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, displayName);
+    connection.Exec("PRAGMA journal_mode=WAL");
+    connection.Exec("PRAGMA synchronous=FULL");
+    connection.Exec("BEGIN IMMEDIATE");
+    try {
+        for (const ShortClassification& change : changes) {
+            Statement update = connection.Prepare("UPDATE records SET " + QuoteIdentifier(change.column) + "=? WHERE rowid=?");
+            update.BindText(1, change.normalised).BindInt(2, change.rowid);
+            update.Run();
+            log << Format("Conta %d: %s %s passa a %s", change.codigo, change.column, change.stored, change.normalised) << "\n";
+            StepProgress(1);
+        }
+        connection.Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(connection.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    for (const ShortClassification& change : changes) {
+        if (change.column != "Classificacao") continue;
+        Statement same = connection.Prepare("SELECT Codigo FROM records WHERE Classificacao=? AND rowid<>?");
+        same.BindText(1, change.normalised).BindInt(2, change.rowid);
+        while (same.Step())
+            log << Format("Atenção: a classificação %s da conta %d é também a da conta %d", change.normalised, change.codigo,
+                          same.ColumnInt(0))
+                << "\n";
+    }
+}
+
+}  // namespace
+
 void UpgradeChartTable(Database& database, const std::string& companySettingsFile) {
-    static const std::string kName = "PlanoContas";
+    static const std::string kName = kChartTableName;
     const std::string contentText = Format("Atualizando o conteúdo do arquivo \"%s\"", kName);
     const std::string structureText = Format("Atualizando a estrutura do arquivo \"%s\"", kName);
 
@@ -95,7 +190,17 @@ void UpgradeChartTable(Database& database, const std::string& companySettingsFil
     table.SetExclusive(true);
     table.OnProgress = [](int percent) { SetProgressPosition(percent); };
     ProgressGuard hide;
+    const std::string path = database.TablePath(kName);
     TableVersion version = table.UserVersion();
+    if (!(version == kChartVersion42) && !IsStepVersion(version)) return;  // a version this program does not know
+    if (version == kChartVersion42 && RequiredColumnsMarked(table.ReadDefinitions()) &&
+        ShortClassifications(path, companySettingsFile).empty())
+        return;
+    // The steps start from the version read while the table is held: another
+    // copy of the program may have done them meanwhile, and none can start
+    // them between two of ours.
+    auto hold = database.HoldExclusive(kName);
+    version = table.UserVersion();
 
     auto restructure = [&](const FieldDef* column, TableVersion next) {
         ShowProgress(structureText, 100);
@@ -174,6 +279,17 @@ void UpgradeChartTable(Database& database, const std::string& companySettingsFil
             StepProgress(1);
         }
         table.Close();
+    }
+    if (version == kChartVersion42) {
+        if (!RequiredColumnsMarked(table.ReadDefinitions())) {
+            ShowProgress(structureText, 100);
+            TableSchema schema = table.ReadDefinitions();
+            for (const char* name : {"Classificacao", "Nome"})
+                if (const int f = schema.FieldIndex(name); f >= 0) schema.fields[static_cast<size_t>(f)].required = true;
+            table.RestructureTable(schema, version, kLanguagePortugueseBrazil);
+        }
+        const auto changes = ShortClassifications(path, companySettingsFile);
+        if (!changes.empty()) CompleteShortClassifications(path, changes);
     }
 }
 
