@@ -113,27 +113,41 @@ struct ShortClassification {
 
 // The classifications of the chart stored short of a level's width: those of
 // Classificacao and Sintetica under the company's mask, of ClassAnterior under
-// its previous mask. Read with SQLite directly, looking only at texts whose
-// length is not one a full classification can have.
+// its previous mask. Read with SQLite directly, in one pass that looks only at
+// texts whose length no full classification has.
 std::vector<ShortClassification> ShortClassifications(const std::string& path, const std::string& companySettingsFile) {
-    const CompanySettings settings = ReadCompanySettings(std::filesystem::path(companySettingsFile).parent_path().string(), "");
-    const std::pair<const char*, const std::string*> columns[] = {
-        {"Classificacao", &settings.emptyMask}, {"Sintetica", &settings.emptyMask}, {"ClassAnterior", &settings.emptyMaskAnterior}};
-    std::vector<ShortClassification> found;
+    const CompanySettings settings =
+        ReadCompanySettings(std::filesystem::path(companySettingsFile).parent_path().string(), "");
+    struct Column {
+        const char* name;
+        TLXAccountStructure mask;
+    };
+    Column columns[] = {{"Classificacao", TLXAccountStructure(settings.emptyMask)},
+                        {"Sintetica", TLXAccountStructure(settings.emptyMask)},
+                        {"ClassAnterior", TLXAccountStructure(settings.emptyMaskAnterior)}};
     Connection connection(path, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, FileNameOf(path));
     const TableSchema schema = ReadTableInfo(connection, "main", FileNameOf(path)).schema;
-    for (const auto& [column, mask] : columns) {
-        if (mask->empty() || schema.FieldIndex(column) < 0) continue;
-        TLXAccountStructure structure(*mask);
+    std::string selected, conditions;
+    std::vector<Column*> present;
+    for (Column& column : columns) {
+        if (column.mask.Structure().Count() == 0 || schema.FieldIndex(column.name) < 0) continue;
         std::string lengths = "0";
-        for (int n = 1, digits = 0; n <= structure.Structure().Count(); ++n)
-            lengths += "," + std::to_string(digits += structure.Structure().Levels(n).Size());
-        Statement select = connection.Prepare("SELECT rowid, Codigo, " + QuoteIdentifier(column) + " FROM records WHERE length(" +
-                                              QuoteIdentifier(column) + ") NOT IN (" + lengths + ")");
-        while (select.Step()) {
-            const std::string stored = select.ColumnText(2);
-            const std::string normalised = structure.Structure().NormalisedValue(stored);
-            if (normalised != stored) found.push_back({select.ColumnInt(0), select.ColumnInt(1), column, stored, normalised});
+        for (int n = 1, digits = 0; n <= column.mask.Structure().Count(); ++n)
+            lengths += "," + std::to_string(digits += column.mask.Structure().Levels(n).Size());
+        const std::string quoted = QuoteIdentifier(column.name);
+        selected += ", " + quoted;
+        conditions += std::string(conditions.empty() ? "" : " OR ") + "length(" + quoted + ") NOT IN (" + lengths + ")";
+        present.push_back(&column);
+    }
+    std::vector<ShortClassification> found;
+    if (present.empty()) return found;
+    Statement select = connection.Prepare("SELECT rowid, Codigo" + selected + " FROM records WHERE " + conditions);
+    while (select.Step()) {
+        for (size_t i = 0; i < present.size(); ++i) {
+            const std::string stored = select.ColumnText(static_cast<int>(i) + 2);
+            const std::string normalised = present[i]->mask.Structure().NormalisedValue(stored);
+            if (normalised != stored)
+                found.push_back({select.ColumnInt(0), select.ColumnInt(1), present[i]->name, stored, normalised});
         }
     }
     return found;
