@@ -6,6 +6,7 @@
 #include <set>
 
 #include "store/dataset.h"
+#include "store/file_system.h"
 #include "store/table_data.h"
 #include "store/table_file.h"
 #include "util/errors.h"
@@ -175,15 +176,13 @@ std::shared_ptr<TableData> Database::OpenTable(const std::string& tableName, Ope
         throw Error(Format("O arquivo \"%s\" está num formato antigo e precisa ser atualizado.", displayName));
     if (applicationId != static_cast<uint32_t>(kApplicationId))
         throw Error(Format("O arquivo \"%s\" está danificado ou não é uma tabela do Orvel.", displayName));
-    const bool inWalMode = byteAt(18) == 2 && byteAt(19) == 2;
 
     const std::string alias = "t" + std::to_string(nextAlias_++);
     Statement attach = connection().Prepare("ATTACH DATABASE ? AS " + QuoteIdentifier(alias), displayName);
     attach.BindText(1, path);
     attach.Run();
     try {
-        if (!inWalMode) connection().Prepare("PRAGMA " + QuoteIdentifier(alias) + ".journal_mode=WAL", displayName).Run();
-        connection().Exec("PRAGMA " + QuoteIdentifier(alias) + ".synchronous=FULL");
+        UseTableJournal(connection(), alias, path);
         auto table = std::make_shared<TableData>(*this, tableName, displayName, alias, lock);
         tables_[key] = table;
         return table;

@@ -7,6 +7,7 @@
 
 #include "store/collation.h"
 #include "store/database.h"
+#include "store/file_system.h"
 #include "util/errors.h"
 #include "util/format.h"
 
@@ -1146,8 +1147,7 @@ void DataSet::RestructureTable(const TableSchema& schema, TableVersion version, 
     const std::string displayName = FileNameOf(path);
     auto lock = database_->LockTableFile(path, OpenMode::Exclusive, displayName);
     Connection connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, displayName);
-    connection.Exec("PRAGMA journal_mode=WAL");
-    connection.Exec("PRAGMA synchronous=FULL");
+    UseTableJournal(connection, "main", path);
     store::RestructureTable(connection, "main", displayName, schema, version, language, OnProgress);
 }
 

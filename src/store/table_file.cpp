@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "store/file_system.h"
 #include "util/errors.h"
 #include "util/files.h"
 #include "util/format.h"
@@ -121,12 +122,11 @@ void WriteMetadata(Connection& connection, const std::string& alias, const Table
 }
 
 // A connection of its own on a table file, with the journal settings every
-// table uses: write-ahead log, synced at every commit.
+// table uses (UseTableJournal).
 Connection OpenFile(const std::string& path, bool create) {
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     Connection connection(path, flags, FileNameOf(path));
-    connection.Exec("PRAGMA journal_mode=WAL");
-    connection.Exec("PRAGMA synchronous=FULL");
+    UseTableJournal(connection, "main", path);
     return connection;
 }
 

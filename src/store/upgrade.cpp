@@ -9,6 +9,7 @@
 #include "store/company_settings.h"
 #include "store/database.h"
 #include "store/dataset.h"
+#include "store/file_system.h"
 #include "store/schemas.h"
 #include "store/sqlite.h"
 #include "store/table_file.h"
@@ -164,8 +165,7 @@ void CompleteShortClassifications(const std::string& path, const std::vector<Sho
         << "\n";
     ShowProgress(Format("Atualizando o conteúdo do arquivo \"%s\"", kChartTableName), static_cast<int>(changes.size()));
     Connection connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, displayName);
-    connection.Exec("PRAGMA journal_mode=WAL");
-    connection.Exec("PRAGMA synchronous=FULL");
+    UseTableJournal(connection, "main", path);
     connection.Exec("BEGIN IMMEDIATE");
     try {
         for (const ShortClassification& change : changes) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "common/integrity_check.h"
+#include "store/file_system.h"
 #include "store/sqlite.h"
 #include "store/table_file.h"
 #include "store_fixture.h"
@@ -218,6 +219,50 @@ TEST(TableFiles, AnUpgradedTableNeverMeetsTheLogOfTheFileItReplaces) {
     EXPECT_EQ(IntegrityCheck(path), "ok");
     table.Open();
     EXPECT_EQ(table.FieldByName("Nome")->AsString(), "ATIVO");
+}
+
+TEST(TableFiles, OnANetworkFileSystemTablesUseTheRollbackJournal) {
+    struct Type {
+        long magic;
+        bool network;
+    } types[] = {{0x6969, true},      {0xFF534D42, true}, {0xFE534D42, true}, {0x517B, true}, {0x65735546, true},
+                 {0xEF53, false},     {0x01021994, false}, {0x9123683E, false}, {0x58465342, false}};
+    for (const Type& t : types) EXPECT_EQ(IsNetworkFileSystemType(t.magic), t.network) << std::hex << t.magic;
+
+    // The journal a table file's header says it uses: 1 rollback, 2 write-ahead log.
+    const auto journalOf = [](const fs::path& file) {
+        const std::string header = orvel::testing::ReadTextFile(file).substr(0, 20);
+        return static_cast<int>(header[18]);
+    };
+    struct ProbeScope {
+        explicit ProbeScope(bool network) {
+            SetNetworkFileSystemProbe([network](const std::string&) { return network; });
+        }
+        ~ProbeScope() { SetNetworkFileSystemProbe({}); }
+    };
+    EngineFixture fx({{16, "1", "ATIVO", 1}});
+    const fs::path file = fx.folder / "Contas.DAT";
+    EXPECT_EQ(journalOf(file), 2);
+    {
+        // The same folder seen on a network share: the table turns to the
+        // rollback journal and keeps no log beside it while open.
+        ProbeScope network(true);
+        auto table = fx.OpenAccounts();
+        table->Append();
+        table->FieldByName("Codigo")->SetAsInteger(24);
+        table->FieldByName("Classificacao")->SetAsString("2");
+        table->Post();
+        EXPECT_FALSE(fs::exists(fx.folder / "Contas.DAT-wal"));
+        EXPECT_EQ(journalOf(file), 1);
+        // Tables created there start with it.
+        CreateTableFile(fx.folder.str() + "Nova.DAT", orvel::testing::AccountsSchema(), {1, 0}, kLanguagePortugueseBrazil);
+        EXPECT_EQ(journalOf(fx.folder / "Nova.DAT"), 1);
+    }
+    fx.database.Disconnect();
+    EXPECT_EQ(IntegrityCheck(file.string()), "ok");
+    auto table = fx.OpenAccounts();
+    EXPECT_EQ(table->RecordCount(), 2);
+    EXPECT_EQ(journalOf(file), 2);
 }
 
 TEST(TableFiles, KilledWhilePostingLeavesASoundTableWithEveryPostedRecord) {
