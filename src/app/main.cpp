@@ -11,8 +11,10 @@ int main(int argc, char* argv[]) {
     orvel::app::OrvelApplication app(argc, argv);
     QApplication::setApplicationName("Orvel");
     orvel::app::TFormPrincipal window;
-    // The first parameter, when given, is the company to open.
-    if (!window.Start(QApplication::arguments().value(1))) return 0;
+    // The first parameter, when given, is the company to open. A start that
+    // ends without a company (none to open, the chooser cancelled, the only
+    // company in use by another copy) is a failure for whoever started it.
+    if (!window.Start(QApplication::arguments().value(1))) return 1;
     window.show();
     return app.exec();
 }

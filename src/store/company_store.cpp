@@ -126,16 +126,42 @@ std::vector<MemoField*> CompanyStore::CommentMemos() const {
 
 void CompanyStore::SetCompanyFolder(const std::string& folder) {
     if (folder != conMaster.folder()) {
+        if (!folder.empty()) RefuseCompanyInUse(folder);
         conMaster.Disconnect();
         conMaster.SetFolder(folder);
     }
     if (folder.empty()) return;
-    conMaster.Connect();
-    EnsureAnnotationsTable(conMaster);
-    UpgradeChartTable(conMaster, CompanySettingsFile(folder));
-    if (!tblPlano.Active()) {
-        tblPlano.SetIndexName(kIndexClassificacao);
-        tblPlano.Open();
+    try {
+        conMaster.Connect();
+        EnsureAnnotationsTable(conMaster);
+        UpgradeChartTable(conMaster, CompanySettingsFile(folder));
+        if (!tblPlano.Active()) {
+            tblPlano.SetIndexName(kIndexClassificacao);
+            tblPlano.Open();
+        }
+    } catch (...) {
+        // No chart half open (the chart without its annotations, say).
+        conMaster.Disconnect();
+        throw;
+    }
+}
+
+void CompanyStore::RefuseCompanyInUse(const std::string& folder) {
+    Database probe("Probe");
+    probe.SetFolder(folder);
+    try {
+        std::vector<std::shared_ptr<FileLock>> locks;
+        const auto lock = [&](const char* table, OpenMode mode) {
+            if (!probe.TableExists(table)) return;
+            const std::string path = probe.TablePath(table);
+            locks.push_back(probe.LockTableFile(path, mode, FileNameOf(path)));
+        };
+        lock(kChartTableName, OpenMode::Shared);
+        if (annotationsShown_) lock(kAnnotationsTableName, OpenMode::Exclusive);
+    } catch (const TableInUseError&) {
+        throw;
+    } catch (const std::exception&) {
+        // Anything else wrong with the company is for its opening to say.
     }
 }
 

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -7,6 +10,7 @@
 #include "common/temp_folder.h"
 #include "store/company_settings.h"
 #include "store/company_store.h"
+#include "store/file_lock.h"
 #include "store/schemas.h"
 #include "store/table_file.h"
 #include "util/errors.h"
@@ -295,6 +299,57 @@ TEST(ChartTable, ClassificationAndNameAreRequiredByTheTableWhateverCursorWrites)
         clone.Cancel();
     }
     EXPECT_EQ(store.tblPlano.RecordCount(), 1);
+}
+
+TEST(CompanyStore, ACompanyHeldByAnotherProgramIsRefusedBeforeTheOpenOneCloses) {
+    Company a(kChartVersion42, {{1, "1", "ATIVO"}, {2, "2", "PASSIVO"}});
+    Company b(kChartVersion42);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(fds[0]);
+        try {
+            Database database("Outro");
+            database.SetFolder(b.folder);
+            DataSet chart;
+            chart.SetDatabase(&database);
+            chart.SetTableName("PlanoContas");
+            chart.SetExclusive(true);
+            chart.Open();
+            if (write(fds[1], "x", 1) != 1) _exit(2);
+            for (;;) pause();
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    close(fds[1]);
+    char ready = 0;
+    ASSERT_EQ(read(fds[0], &ready, 1), 1);
+    close(fds[0]);
+
+    ScriptedUserInterface ui;
+    CompanyStore store;
+    store.SetCompanyFolder(a.folder);
+    std::string refusal;
+    try {
+        store.SetCompanyFolder(b.folder);
+    } catch (const TableInUseError& e) {
+        refusal = e.what();
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(refusal,
+              "O arquivo \"PlanoContas.DAT\" está em uso por outro programa ou janela e não pode ser aberto agora.");
+    EXPECT_EQ(store.GetCompanyFolder(), a.folder);
+    EXPECT_TRUE(store.tblPlano.Active());
+    EXPECT_EQ(store.tblPlano.RecordCount(), 2);
+
+    // A failure met once the open company is closed leaves no chart half open.
+    WriteTextFile(b.folder + "Auxiliar.DAT", "não é uma tabela");
+    EXPECT_THROW(store.SetCompanyFolder(b.folder), Error);
+    EXPECT_FALSE(store.tblPlano.Active());
+    EXPECT_FALSE(store.tblPlanoClone.Active());
 }
 
 TEST(CompanyList, FieldsCarryTheirLabels) {
