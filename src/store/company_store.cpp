@@ -1,5 +1,7 @@
 #include "store/company_store.h"
 
+#include <filesystem>
+
 #include "store/company_settings.h"
 #include "store/schemas.h"
 #include "store/upgrade.h"
@@ -147,6 +149,8 @@ void CompanyStore::SetCompanyFolder(const std::string& folder) {
 }
 
 void CompanyStore::RefuseCompanyInUse(const std::string& folder) {
+    std::error_code ec;
+    if (!conMaster.folder().empty() && std::filesystem::equivalent(folder, conMaster.folder(), ec)) return;  // ours
     Database probe("Probe");
     probe.SetFolder(folder);
     try {
