@@ -38,6 +38,7 @@ const std::vector<ProgramSwitch>& ProgramSwitches() {
     static const std::vector<ProgramSwitch> switches = {
         {{kHelp, "-h"}, "mostra esta ajuda e termina"},
         {{kVersion, "-v"}, "mostra a versão do programa e termina"},
+        {{kMaintenance}, "mostra o menu Manutenção e o comando Importar..., para quem mantém os planos"},
     };
     return switches;
 }

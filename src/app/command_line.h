@@ -17,6 +17,9 @@ struct ProgramSwitch {
 };
 const std::vector<ProgramSwitch>& ProgramSwitches();
 
+// --manutencao: the maintenance menu and the hidden import command shown.
+inline constexpr const char* kMaintenance = "--manutencao";
+
 // The text of "orvel --help".
 std::string ProgramHelpText();
 

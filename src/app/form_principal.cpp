@@ -25,10 +25,12 @@
 #include "app/about_box.h"
 #include "app/action_icons.h"
 #include "app/app_exception.h"
+#include "app/company_import_wiring.h"
 #include "app/company_in_use.h"
 #include "app/dlg_empresa.h"
 #include "app/dlg_progresso.h"
 #include "app/editing_wiring.h"
+#include "app/import_wiring.h"
 #include "app/message_dialogs.h"
 #include "app/search_wiring.h"
 #include "app/ui_helpers.h"
@@ -127,6 +129,8 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new ViewWiring(*this);
     new SearchWiring(*this);
     new EditingWiring(*this);
+    new ImportWiring(*this);
+    new CompanyImportWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {
@@ -850,6 +854,11 @@ void TFormPrincipal::SetPreviousClassificationMask(const std::string& mask) {
 }
 
 // --------------------------------------------------------------- frame helpers
+
+void TFormPrincipal::ShowMaintenanceCommands() {
+    mnuManutencao->menuAction()->setVisible(true);
+    actImportar->setVisible(true);
+}
 
 void TFormPrincipal::UpdateActions() {
     for (TLXDataSetAction* action : dataSetActions_) action->UpdateState();

@@ -29,6 +29,7 @@ int main(int argc, char* argv[]) {
     }
     orvel::app::CloseWindowsOnTerminationSignals(&app);
     orvel::app::TFormPrincipal window;
+    if (commandLine.Has(orvel::app::kMaintenance)) window.ShowMaintenanceCommands();
     // A start that ends without a company (none to open, the chooser
     // cancelled, the only company in use by another copy) is a failure for
     // whoever started the program.
