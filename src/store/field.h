@@ -82,6 +82,8 @@ protected:
     virtual std::string ValueText(bool displayText) const;
     // Converts a text typed or assigned to the field's value.
     virtual Value TextToValue(const std::string& text) const;
+    // The form in which a value assigned to the field is stored.
+    virtual Value StoredForm(const Value& value) const { return value; }
 
 private:
     friend class DataSet;

@@ -14,8 +14,8 @@ TableSchema PlanoContasSchema(TableVersion version) {
     TableSchema schema;
     schema.fields = {
         {"Codigo", FieldType::Integer, 0, false, "", ""},
-        {"Classificacao", FieldType::String, 30, false, "", ""},
-        {"Nome", FieldType::String, 100, false, "", ""},
+        {"Classificacao", FieldType::String, 30, true, "", ""},
+        {"Nome", FieldType::String, 100, true, "", ""},
         {"Analitica", FieldType::Boolean, 0, false, "", ""},
         {"Natureza", FieldType::String, 1, false, "", ""},
         {"Sintetica", FieldType::String, 30, false, "", ""},

@@ -9,6 +9,10 @@ namespace orvel::store {
 // without a prompt.
 inline constexpr const char* kTablePassword = "tReVoZ&PiNuLoS!";
 
+// The company's tables (data files "PlanoContas.DAT" and "Auxiliar.DAT").
+inline constexpr const char* kChartTableName = "PlanoContas";
+inline constexpr const char* kAnnotationsTableName = "Auxiliar";
+
 // User versions of the chart table; 4.2 is the current one.
 inline constexpr TableVersion kChartVersion30{3, 0};
 inline constexpr TableVersion kChartVersion31{3, 1};
@@ -18,6 +22,7 @@ inline constexpr TableVersion kChartVersion42{4, 2};
 
 // The chart table "PlanoContas" as it stood at a user version: 3.0 has the
 // first 17 columns; 3.1 adds Tipo, 4.0 ClassAnterior, 4.1 Status.
+// Classificacao and Nome are required.
 TableSchema PlanoContasSchema(TableVersion version = kChartVersion42);
 // The columns the upgrade appends, with the descriptions and defaults stored
 // with them.
