@@ -4,6 +4,7 @@
 #include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <algorithm>
 #include <cmath>
 
 #include "util/errors.h"
@@ -43,7 +44,7 @@ public:
         WritePage(report.page);
         if (!report.script.isEmpty()) {
             xml_.writeStartElement("Script");
-            xml_.writeCDATA(report.script);
+            Characters(report.script);
             xml_.writeEndElement();
         }
         for (const Band& band : report.bands) WriteBand(band);
@@ -52,6 +53,16 @@ public:
     }
 
 private:
+    // Element text; a carriage return is written as a character reference,
+    // which readers keep (a bare one would be read as a line feed).
+    void Characters(const QString& text) {
+        const QStringList pieces = text.split('\r');
+        for (qsizetype i = 0; i < pieces.size(); ++i) {
+            if (i > 0) xml_.writeEntityReference(QStringLiteral("#13"));
+            if (!pieces[i].isEmpty()) xml_.writeCharacters(pieces[i]);
+        }
+    }
+
     void Text(const char* name, const QString& value, const QString& byDefault = {}) {
         if (value != byDefault) xml_.writeAttribute(name, value);
     }
@@ -72,7 +83,11 @@ private:
         xml_.writeStartElement("Options");
         Text("name", options.name);
         Bool("dotMatrix", options.dotMatrix, false);
-        for (const QString& line : options.description) xml_.writeTextElement("Description", line);
+        for (const QString& line : options.description) {
+            xml_.writeStartElement("Description");
+            Characters(line);
+            xml_.writeEndElement();
+        }
         xml_.writeEndElement();
     }
 
@@ -151,7 +166,7 @@ private:
         Color("frameColor", frame.color, defaults.frame.color);
         if (object.type == ObjectType::Picture) Bool("keepAspectRatio", object.keepAspectRatio, true);
 
-        if (object.type == ObjectType::Text && !object.text.isEmpty()) xml_.writeCharacters(object.text);
+        if (object.type == ObjectType::Text && !object.text.isEmpty()) Characters(object.text);
         if (object.type == ObjectType::Picture && !object.picture.isEmpty())
             xml_.writeCharacters(QString::fromLatin1(object.picture.toBase64()));
         xml_.writeEndElement();
@@ -164,10 +179,12 @@ private:
 
 class Reader {
 public:
-    Reader(const QByteArray& xml, const QString& source) : xml_(xml), source_(source) {}
+    Reader(const QByteArray& xml, const QString& source)
+        : xml_(xml), source_(source), empty_(xml.trimmed().isEmpty()) {}
 
     ReportTemplate Read() {
         ReportTemplate report;
+        if (empty_) Fail(QStringLiteral("arquivo vazio"));
         if (!xml_.readNextStartElement()) Fail(xml_.hasError() ? xml_.errorString() : QStringLiteral("arquivo vazio"));
         if (xml_.name() != QLatin1String(kRoot)) Fail(QStringLiteral("não é um modelo de relatório"));
         const int version = Attr("version").toInt();
@@ -197,7 +214,7 @@ public:
 private:
     [[noreturn]] void Fail(const QString& problem) {
         throw Error(Format("O modelo de relatório \"%s\" não pôde ser lido: %s (linha %d).", S(source_), S(problem),
-                           static_cast<long long>(xml_.lineNumber())));
+                           std::max<long long>(1, xml_.lineNumber())));
     }
 
     QString Attr(const char* name, const QString& byDefault = {}) {
@@ -340,6 +357,7 @@ private:
 
     QXmlStreamReader xml_;
     QString source_;
+    bool empty_;
 };
 
 }  // namespace
