@@ -29,6 +29,7 @@
 #include "app/dlg_progresso.h"
 #include "app/editing_wiring.h"
 #include "app/message_dialogs.h"
+#include "app/reports_wiring.h"
 #include "app/search_wiring.h"
 #include "app/ui_helpers.h"
 #include "app/view_wiring.h"
@@ -125,6 +126,7 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new ViewWiring(*this);
     new SearchWiring(*this);
     new EditingWiring(*this);
+    new ReportsWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {

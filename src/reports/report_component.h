@@ -91,11 +91,11 @@ struct ReportDesigner {
     bool forbidCreate = false;  // no new reports
     bool forbidLoad = false;    // no opening of existing reports
 
-    // Opens the designer modally on the component's template; onOpened runs
-    // once the designer is shown (the catalogue's "Novo" starts a new item
-    // there). Answers when it closes.
-    std::function<void(ReportComponent& report, ReportDesigner& designer, const std::function<void()>& onOpened)>
-        ShowModal;
+    // Opens the designer modally on the component's template; with newItem
+    // it starts at once with the choice of a new item (a blank report or one
+    // of the template folder's items), as "Novo" wants. Answers when it
+    // closes.
+    std::function<void(ReportComponent& report, ReportDesigner& designer, bool newItem)> ShowModal;
     bool Available() const { return static_cast<bool>(ShowModal); }
 };
 
