@@ -113,6 +113,7 @@ struct LaidItem {
     bool stretch = false;
     double lineHeight = 0;  // millimetres: one line, and the gap between lines
     double leading = 0;
+    double growth = 0;  // how much a stretching text grew
 };
 
 struct BandLayout {
@@ -685,7 +686,6 @@ private:
         RunEvent(state.event, state.wrapper, band.name);
         if (!band.visible) return std::nullopt;
         BandLayout layout;
-        double growth = 0;
         for (auto& objectState : state.objects) {
             ReportObject& object = *objectState->object;
             RunEvent(objectState->event, objectState->wrapper, object.name);
@@ -710,7 +710,7 @@ private:
                 item.stretch = object.stretch;
                 const double needed = TextHeight(static_cast<int>(item.lines.size()), item.lineHeight, item.leading);
                 if (object.stretch && needed > item.rect.height()) {
-                    growth = std::max(growth, needed - object.bounds.height());
+                    item.growth = needed - object.bounds.height();
                     item.rect.setHeight(needed);
                 }
                 item.clip = tooWide || needed > item.rect.height() + 0.01;
@@ -726,8 +726,31 @@ private:
             }
             layout.items.push_back(std::move(item));
         }
-        layout.height = band.height + growth;
+        layout.height = band.height + ShiftBelowStretched(layout.items);
         return layout;
+    }
+
+    // Objects below a text that grew move down with it (by the most that any
+    // text above them grew, counting what moved that text); answers how much
+    // the band grows.
+    static double ShiftBelowStretched(std::vector<LaidItem>& items) {
+        std::vector<size_t> order(items.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return items[a].rect.top() < items[b].rect.top(); });
+        std::vector<double> designBottom(items.size()), shift(items.size(), 0);
+        for (size_t i = 0; i < items.size(); ++i) designBottom[i] = items[i].rect.bottom() - items[i].growth;
+        double growth = 0;
+        for (size_t k = 0; k < order.size(); ++k) {
+            const size_t j = order[k];
+            for (size_t m = 0; m < k; ++m) {
+                const size_t i = order[m];
+                if (items[i].growth > 0 && designBottom[i] <= items[j].rect.top() + kEpsilon)
+                    shift[j] = std::max(shift[j], shift[i] + items[i].growth);
+            }
+            growth = std::max(growth, shift[j] + items[j].growth);
+        }
+        for (size_t i = 0; i < items.size(); ++i) items[i].rect.translate(0, shift[i]);
+        return growth;
     }
 
     // Cuts a band taller than what is left of the page at `available`: the
@@ -829,7 +852,7 @@ private:
     void PlaceBand(BandState& state) {
         for (BandState* band = &state; band; band = band->child) {
             auto layout = Layout(*band);
-            if (!layout) return;
+            if (!layout) continue;
             Emit(*layout, curY_);
             curY_ += layout->height;
         }
@@ -842,7 +865,12 @@ private:
     // record).
     bool PrintBand(BandState& state, double keepWith = 0) {
         std::optional<BandLayout> layout = Layout(state);
-        if (!layout) return false;
+        if (!layout) {
+            // A hidden band's child still follows it: chains of optional
+            // sections hide each band on its own.
+            if (state.child) PrintBand(*state.child);
+            return false;
+        }
         if (state.band->startNewPage && !PageBodyEmpty()) NewPage();
         if (curY_ + layout->height + keepWith > bottom_ + kEpsilon && !PageBodyEmpty()) NewPage();
         while (curY_ + layout->height > bottom_ + kEpsilon) {

@@ -16,8 +16,10 @@
 // Layout: the page header (and column header) at the top of every page, the
 // report title after it on the first page, then each master data band once
 // per record with its group headers and footers, the report summary at the
-// end, and the page footer at the bottom of every page. A band grows with
-// its stretching texts; a band that does not fit in what is left of a page
+// end, and the page footer at the bottom of every page. A band's child comes
+// right after it (also when the band itself is hidden). A band grows with
+// its stretching texts, whose growth moves the objects below them down; a
+// band that does not fit in what is left of a page
 // moves to the next page, and one taller than a whole page is split between
 // pages at a line of its texts. Variables: Page, TotalPages (a second pass
 // runs first when the report needs the total for more than writing it),

@@ -83,6 +83,42 @@ TEST(ReportEngine, StretchingTextsMakeTheirBandTaller) {
     EXPECT_NEAR(after->top, three->top + three->height + 1, 1e-3);
 }
 
+TEST(ReportEngine, ObjectsBelowAStretchingTextMoveDownWithIt) {
+    testing::MemoryDataSet rows("dst", {"Nome"}, {{"primeira\nsegunda\nterceira\nquarta"}});
+    ReportTemplate report;
+    report.bands.push_back(Data(12, {Text("Texto", "[dst.Nome]", 0, 1, 100, 5, true), Text("Abaixo", "abaixo", 0, 7, 100, 4),
+                                     Text("AoLado", "ao lado", 120, 1, 60, 10)}));
+    report.bands.push_back(MakeBand(BandType::ReportSummary, "Fim", 5, {Text("Fim", "fim", 0, 0, 50, 5)}));
+    const PreparedReport prepared = testing::Prepare(report, {&rows});
+    const DrawRecord* text = FindRecord(prepared, 0, "primeira\nsegunda\nterceira\nquarta");
+    const DrawRecord* below = FindRecord(prepared, 0, "abaixo");
+    const DrawRecord* beside = FindRecord(prepared, 0, "ao lado");
+    const DrawRecord* end = FindRecord(prepared, 0, "fim");
+    ASSERT_TRUE(text && below && beside && end);
+    const float growth = text->height - 5;
+    EXPECT_GT(growth, 5);
+    EXPECT_FLOAT_EQ(below->top, text->top + text->height + 1);
+    EXPECT_FLOAT_EQ(beside->top, text->top);
+    EXPECT_FLOAT_EQ(end->top, kTop + 12 + growth);
+}
+
+TEST(ReportEngine, AHiddenBandsChildStillFollowsIt) {
+    auto rows = NumberedRows(4);
+    ReportTemplate report;
+    report.script = "function Opcional(s) { s.Visible = dst.Valor % 2 == 0; }";
+    Band data = Data(5, {Text("Nome", "[dst.Nome]", 0, 0, 100, 5)});
+    data.child = "Par";
+    report.bands.push_back(data);
+    Band even = MakeBand(BandType::Child, "Par", 5, {Text("P", "par", 0, 0, 100, 5)});
+    even.onBeforePrint = "Opcional";
+    even.child = "Sempre";
+    report.bands.push_back(even);
+    report.bands.push_back(MakeBand(BandType::Child, "Sempre", 5, {Text("S", "-", 0, 0, 100, 5)}));
+    const PreparedReport prepared = testing::Prepare(report, {&rows});
+    EXPECT_EQ(PageTexts(prepared, 0),
+              QStringList({"Conta 1", "-", "Conta 2", "par", "-", "Conta 3", "-", "Conta 4", "par", "-"}));
+}
+
 TEST(ReportEngine, LongTextsWrapToTheirWidthAndBandsTallerThanAPageAreSplitWithoutLosingALine) {
     QStringList lines;
     for (int i = 1; i <= 150; ++i) lines << QStringLiteral("linha %1").arg(i);
