@@ -7,6 +7,7 @@
 #include <string>
 
 #include "accounts/account_structure.h"
+#include "chart/chart_filter.h"
 #include "store/company_store.h"
 
 class QAction;
@@ -23,11 +24,9 @@ class ChartGrid;
 // column fields.
 enum ChartOrder { kOrderClassificacao = 1, kOrderNome = 2, kOrderUltimoNivel = 3 };
 
-// The filter expression of the chart: up to three clauses joined with " and
-// ": the level filter when below the deepest level, the branch (every
-// account whose classification begins with its digits) when not empty, and
-// the hidden accounts unless they are shown. Empty: no filter.
-std::string ChartFilterExpression(int levelFilter, int maxLevel, const std::string& branch, bool showHidden);
+// The chart's filter expression (shared with the reports run from the
+// command line).
+using chart::ChartFilterExpression;
 
 // Height of the synthetics panel for a count of lines (13 pixels a line and
 // 10 for the frame).
