@@ -32,6 +32,11 @@ public:
     HeadlessApplication() {
         if (QCoreApplication::instance()) return;
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Qt's notes (a missing runtime folder, font fallbacks) are no
+        // business of the tool's user; its failures still go to stderr.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtCriticalMsg || type == QtFatalMsg) std::cerr << message.toStdString() << "\n";
+        });
         application_ = std::make_unique<QGuiApplication>(argc_, argv_);
         QGuiApplication::setApplicationName("Orvel");
     }
