@@ -46,6 +46,8 @@ void StoreReportDataSet::EndRead() { row_.reset(); }
 QVariant StoreReportDataSet::Value(int field) {
     const int count = dataSet_.FieldCount();
     if (field >= count) return extras_[static_cast<size_t>(field - count)].value();
+    // A closed or empty data set has no record: its fields read empty.
+    if (!row_ && (!dataSet_.Active() || dataSet_.IsEmpty())) return QString();
     const store::Field& f = *dataSet_.Fields()[static_cast<size_t>(field)];
     switch (f.DataType()) {
     case store::FieldType::Boolean: return f.AsBoolean();
@@ -65,6 +67,7 @@ QVariant StoreReportDataSet::Value(int field) {
 QString StoreReportDataSet::DisplayText(int field) {
     const int count = dataSet_.FieldCount();
     if (field >= count) return VariantText(extras_[static_cast<size_t>(field - count)].value());
+    if (!row_ && (!dataSet_.Active() || dataSet_.IsEmpty())) return {};
     const store::Field& f = *dataSet_.Fields()[static_cast<size_t>(field)];
     // A memo's display text is a placeholder on screen; a report prints the text.
     if (f.DataType() == store::FieldType::Memo) return QString::fromStdString(f.AsString());
