@@ -74,6 +74,8 @@ TReportPreview::TReportPreview(ReportComponent& report, ReportDesigner* designer
     layout->addWidget(status);
 
     connect(pageView, &ReportPageView::currentPageChanged, this, [this](int) { UpdateState(); });
+    // The keys move through the pages from the start, not through the zoom box.
+    pageView->setFocus();
 
     ChooseExportFile = [this](ExportFormat format) {
         const QString base = windowTitle().section(" - ", 1).trimmed();
