@@ -75,6 +75,20 @@ struct ObjectState {
     uint16_t style = 0;
     QFont font;
     std::optional<QFontMetricsF> metrics;
+    // The looks the script has given the object so far (a synthetic account
+    // in bold, the next one not): switching back finds them here.
+    struct Look {
+        ReportFont font;
+        Frame frame;
+        QColor fill;
+        HAlign hAlign;
+        VAlign vAlign;
+        bool keepAspectRatio;
+        uint16_t style;
+        QFont qfont;
+        QFontMetricsF metrics;
+    };
+    std::vector<Look> looks;
     int picture = -1;
     QJSValue event;
     QJSValue wrapper;
@@ -623,7 +637,17 @@ private:
 
     void RefreshStyle(ObjectState& state) {
         if (!state.styleDirty) return;
+        state.styleDirty = false;
         const ReportObject& object = *state.object;
+        for (const ObjectState::Look& look : state.looks) {
+            if (look.font == object.font && look.frame == object.frame && look.fill == object.fill &&
+                look.hAlign == object.hAlign && look.vAlign == object.vAlign && look.keepAspectRatio == object.keepAspectRatio) {
+                state.style = look.style;
+                state.font = look.qfont;
+                state.metrics.emplace(look.metrics);
+                return;
+            }
+        }
         state.font = MakeFont(object.font);
         state.metrics.emplace(state.font, &measureDevice_);
         RecordStyle style;
@@ -643,7 +667,8 @@ private:
         case ObjectType::Picture: style.keepAspectRatio = object.keepAspectRatio; break;
         }
         state.style = out_.AddStyle(style);
-        state.styleDirty = false;
+        state.looks.push_back({object.font, object.frame, object.fill, object.hAlign, object.vAlign,
+                               object.keepAspectRatio, state.style, state.font, *state.metrics});
     }
 
     QStringList BreakLines(const QString& text, const ObjectState& state, double widthMm, bool wrap, bool& tooWide) {
@@ -1024,7 +1049,9 @@ private:
             RestoreModel();
             for (auto& state : bands_)
                 for (auto& objectState : state->objects) {
+                    // The report's styles start again: so do the objects' looks.
                     objectState->styleDirty = true;
+                    objectState->looks.clear();
                     objectState->picture = -1;
                 }
         }

@@ -81,7 +81,9 @@ QString ScriptObject::Color() const {
 }
 void ScriptObject::SetColor(const QString& color) {
     if (!object_) return;
-    object_->fill = color.isEmpty() ? QColor() : QColor::fromString(color);
+    const QColor fill = color.isEmpty() ? QColor() : QColor::fromString(color);
+    if (fill == object_->fill) return;
+    object_->fill = fill;
     styleChanged_();
 }
 
@@ -89,20 +91,21 @@ QString ScriptObject::FontColor() const { return object_ ? object_->font.color.n
 void ScriptObject::SetFontColor(const QString& color) {
     if (!object_) return;
     const QColor value = QColor::fromString(color);
-    if (value.isValid()) object_->font.color = value;
+    if (!value.isValid() || value == object_->font.color) return;
+    object_->font.color = value;
     styleChanged_();
 }
 
 bool ScriptObject::FontBold() const { return object_ && object_->font.bold; }
 void ScriptObject::SetFontBold(bool bold) {
-    if (!object_) return;
+    if (!object_ || object_->font.bold == bold) return;
     object_->font.bold = bold;
     styleChanged_();
 }
 
 double ScriptObject::FontSize() const { return object_ ? object_->font.size : 0; }
 void ScriptObject::SetFontSize(double size) {
-    if (!object_ || size <= 0) return;
+    if (!object_ || size <= 0 || size == object_->font.size) return;
     object_->font.size = size;
     styleChanged_();
 }
