@@ -36,6 +36,7 @@
 #include "app/window_placement.h"
 #include "store/company_settings.h"
 #include "store/database.h"
+#include "store/demo_companies.h"
 #include "store/schemas.h"
 #include "util/errors.h"
 #include "util/files.h"
@@ -612,7 +613,7 @@ void TFormPrincipal::WireFrame() {
 bool TFormPrincipal::Start(const QString& commandLineCode) {
     // Errors nobody catches reach HandleAppException through the
     // application object (OrvelApplication::notify).
-    const QString help = QString::fromStdString(store::ProgramFolder()) + "Orvel.hlp";
+    const QString help = QString::fromStdString(store::ProgramDataFolder()) + "Orvel.hlp";
     if (QFileInfo::exists(help)) helpFile_ = help;
     mnuConteudoAjuda->setEnabled(!helpFile_.isEmpty());
 
@@ -645,6 +646,13 @@ bool TFormPrincipal::Start(const QString& commandLineCode) {
 bool TFormPrincipal::ListCompanies() {
     std::vector<std::string> codes;
     ListSubfolders(store::DataFolder(baseFolder_), codes);
+    if (codes.empty()) {
+        try {
+            if (store::OfferDemoCompanies(baseFolder_)) ListSubfolders(store::DataFolder(baseFolder_), codes);
+        } catch (const std::exception& error) {
+            HandleAppException(this, error);
+        }
+    }
     const char* const nothingToShow = "Não há arquivos disponíveis para exibição!";
     if (codes.empty()) {
         ShowWarning(nothingToShow);
