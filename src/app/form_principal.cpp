@@ -33,6 +33,7 @@
 #include "app/import_wiring.h"
 #include "app/export_wiring.h"
 #include "app/message_dialogs.h"
+#include "app/reports_wiring.h"
 #include "app/search_wiring.h"
 #include "app/ui_helpers.h"
 #include "app/view_wiring.h"
@@ -133,6 +134,7 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new ImportWiring(*this);
     new CompanyImportWiring(*this);
     new ExportWiring(*this);
+    new ReportsWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {
