@@ -282,7 +282,7 @@ void TBackupFile::ReportError() {
     if (OnError) {
         OnError(*this, errorCode_, ErrorMessage(errorCode_));
     } else {
-        ShowWarning(ErrorMessage(errorCode_));
+        ShowError(ErrorMessage(errorCode_));
     }
 }
 
@@ -291,7 +291,7 @@ bool TBackupFile::AskForDisk(int volume) {
     if (OnNeedDisk) {
         OnNeedDisk(*this, static_cast<std::uint16_t>(volume), continueWork);
     } else {
-        continueWork = AskConfirmation(Format("Por favor, insira o disquete %s e clique OK para continuar.", volume));
+        continueWork = AskOkCancel(Format("Por favor, insira o disquete %s e clique OK para continuar.", volume));
     }
     if (!continueWork) running_ = false;
     return continueWork;
