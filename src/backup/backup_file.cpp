@@ -241,6 +241,10 @@ std::string TBackupFile::VolumePath(const std::string& archivePath, int volume) 
     return fs::path(archivePath).replace_extension(Format(".%03d", volume)).string();
 }
 
+std::string TBackupFile::DiskPromptText(int disk) {
+    return Format("Por favor, insira o disquete %s e clique OK para continuar.", disk);
+}
+
 std::string TBackupFile::ErrorMessage(int code) {
     switch (code) {
         case kErrorReadFile: return "Erro ao ler um arquivo";
@@ -291,7 +295,7 @@ bool TBackupFile::AskForDisk(int volume) {
     if (OnNeedDisk) {
         OnNeedDisk(*this, static_cast<std::uint16_t>(volume), continueWork);
     } else {
-        continueWork = AskOkCancel(Format("Por favor, insira o disquete %s e clique OK para continuar.", volume));
+        continueWork = AskOkCancel(DiskPromptText(volume));
     }
     if (!continueWork) running_ = false;
     return continueWork;
