@@ -87,13 +87,14 @@ std::string DisketteDrive(const std::string& path) {
     return drive == 'A' || drive == 'B' ? std::string(1, drive) + ":" : std::string();
 }
 
-std::string BackupArchivePath(const std::string& path) {
+std::string BackupArchivePath(const std::string& path, const std::string& relativeTo) {
     std::string trimmed(Trim(path));
     if (!DisketteDrive(trimmed).empty()) std::replace(trimmed.begin(), trimmed.end(), '\\', '/');
     fs::path archive(trimmed);
     if (!archive.has_filename() || archive.filename() == "." || archive.filename() == "..")
         throw Error("Informe o nome do arquivo de back-up.");
-    return archive.replace_extension(".bck").string();
+    if (archive.is_relative()) archive = fs::path(relativeTo) / archive;
+    return archive.lexically_normal().replace_extension(".bck").string();
 }
 
 std::vector<std::string> FilesToBackUp(const std::string& include, const std::string& exclude) {
@@ -125,7 +126,7 @@ void BackupCompanyFiles(TBackupFile& archive, const std::string& include, const 
 
 std::optional<std::string> BackupCompany(TBackupFile& archive, const BackupRequest& request,
                                          const std::function<void(const std::string&)>& onArchiveChosen) {
-    const std::string archivePath = BackupArchivePath(request.archivePath);
+    const std::string archivePath = BackupArchivePath(request.archivePath, request.relativeTo);
     std::error_code ec;
     if (fs::exists(archivePath, ec) && !AskConfirmationFmt("O arquivo \"%s\" já existe! Sobrescrever?", true, archivePath))
         return std::nullopt;

@@ -37,9 +37,11 @@ std::string ExcludePattern(const std::string& baseFolder, const std::string& cod
 // else empty.
 std::string DisketteDrive(const std::string& path);
 // The archive a backup writes for the path given: trimmed, with its extension
-// replaced by ".bck" (added when there is none). A diskette path's
-// backslashes separate folders.
-std::string BackupArchivePath(const std::string& path);
+// replaced by ".bck" (added when there is none), a relative path taken below
+// the folder given. A diskette path's backslashes separate folders (there is
+// no drive A: here: "A:\copia" is the file copia.bck in a folder "A:").
+// Raises "Informe o nome do arquivo de back-up." for a path without a file name.
+std::string BackupArchivePath(const std::string& path, const std::string& relativeTo);
 
 // The full paths matching the include patterns less those matching the
 // exclude patterns (";" between patterns), no folders, in listing order.
@@ -57,6 +59,7 @@ void BackupCompanyFiles(TBackupFile& archive, const std::string& include, const 
 
 struct BackupRequest {
     std::string archivePath;  // as typed or proposed
+    std::string relativeTo;   // the folder of a relative archive path
     std::string include;
     std::string exclude;
     std::int32_t volumeSize = 0;  // the split chosen; 0 writes one volume

@@ -298,10 +298,10 @@ bool RestoreCompanyArchive(TBackupFile& archive, const std::string& archivePath,
     fs::create_directories(company.parent_path(), ec);
     if (fs::exists(company, ec) && !fs::is_directory(company, ec))
         throw Error(Format("Não foi possível criar a pasta \"%s\".", company.string()));
+    CleanUpAfterKilledRestores(company);
     // Held to the end: no other program opens the company while it is
     // restored, nor a table half-way through being replaced.
     const HeldTables held = HoldTablesIn(company.string());
-    CleanUpAfterKilledRestores(company);
     StagingFolder staging(company);
     bool restored;
     {

@@ -36,6 +36,7 @@ int RunBackup(const std::vector<std::string>& args) {
     backup::BackupRequest request;
     request.archivePath =
         parsed.operands.size() == 3 ? parsed.operands[2] : backup::DefaultArchiveName(base, code, std::time(nullptr));
+    request.relativeTo = fs::current_path().string();
     request.include = backup::IncludePattern(base, code);
     request.exclude = backup::ExcludePattern(base, code);
     request.volumeSize = VolumeSizeOf(parsed.Value("--volume-size", "0"));
