@@ -25,6 +25,7 @@
 #include "app/about_box.h"
 #include "app/action_icons.h"
 #include "app/app_exception.h"
+#include "app/backup_wiring.h"
 #include "app/company_import_wiring.h"
 #include "app/company_in_use.h"
 #include "app/dlg_empresa.h"
@@ -135,6 +136,7 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new CompanyImportWiring(*this);
     new ExportWiring(*this);
     new ReportsWiring(*this);
+    new BackupWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {

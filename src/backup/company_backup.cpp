@@ -121,7 +121,13 @@ void BackupCompanyFiles(TBackupFile& archive, const std::string& include, const 
     std::error_code ec;
     const fs::path folder = fs::absolute(archivePath, ec).parent_path();
     fs::create_directories(folder, ec);
-    if (!archive.WriteArchive(files, archivePath)) throw Error(kBackupFailedMessage);
+    if (!archive.WriteArchive(files, archivePath)) {
+        // Nothing half-written is left to be taken for a backup.
+        fs::remove(archivePath, ec);
+        for (int volume = 2; volume <= 999 && fs::remove(TBackupFile::VolumePath(archivePath, volume), ec); ++volume) {
+        }
+        throw Error(kBackupFailedMessage);
+    }
 }
 
 std::optional<std::string> BackupCompany(TBackupFile& archive, const BackupRequest& request,

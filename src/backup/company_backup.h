@@ -51,9 +51,10 @@ std::vector<std::string> FilesToBackUp(const std::string& include, const std::st
 // The tables among the files are held exclusively while they are read, and
 // first settled (their logs written into them), so that the archive never
 // takes a table another program is writing: one that another program holds
-// raises an error saying so, before anything is written. Raises
-// kBackupFailedMessage when the archive component answers no (it has then
-// reported its own error, if any).
+// raises an error saying so, before anything is written. When the archive
+// component answers no (it has then reported its own error, if any), the
+// archive and volumes written are removed, so that nothing half-written is
+// taken for a backup, and kBackupFailedMessage is raised.
 void BackupCompanyFiles(TBackupFile& archive, const std::string& include, const std::string& exclude,
                         const std::string& archivePath);
 
