@@ -1,5 +1,6 @@
 #include "backup/company_tables.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "store/sqlite.h"
@@ -25,7 +26,9 @@ std::string CompanionTableOf(const std::string& name) {
     return {};
 }
 
-HeldTables HoldTables(const std::vector<std::string>& paths) {
+HeldTables HoldTables(std::vector<std::string> paths) {
+    // In name order, so that a refusal names the same table every time.
+    std::sort(paths.begin(), paths.end());
     HeldTables held;
     std::error_code ec;
     for (const std::string& path : paths) {

@@ -18,10 +18,10 @@ bool IsTableFileName(const std::string& name);
 std::string CompanionTableOf(const std::string& name);
 
 using HeldTables = std::vector<std::shared_ptr<store::FileLock>>;
-// Every table among the paths, locked exclusively; one that another program
-// (or another part of this one) holds raises the store's TableInUseError,
-// nothing held.
-HeldTables HoldTables(const std::vector<std::string>& paths);
+// Every table among the paths, locked exclusively in name order; one that
+// another program (or another part of this one) holds raises the store's
+// TableInUseError, nothing held.
+HeldTables HoldTables(std::vector<std::string> paths);
 // The tables directly in a folder, held as HoldTables does.
 HeldTables HoldTablesIn(const std::string& folder);
 

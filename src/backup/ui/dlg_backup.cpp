@@ -53,6 +53,15 @@ QString FolderOf(const std::string& path) {
     return Qs(WithTrailingDelimiter(fs::path(path).parent_path().string()));
 }
 
+// The folder, or the nearest one above it that is there (the default Backup
+// folder is made by the first backup).
+QString ExistingFolder(const QString& folder) {
+    std::error_code ec;
+    fs::path path = fs::path(folder.toStdString()).lexically_normal();
+    while (path.has_relative_path() && !fs::is_directory(path, ec)) path = path.parent_path();
+    return Qs(WithTrailingDelimiter(path.string()));
+}
+
 }  // namespace
 
 QString LastBackupFolder() {
@@ -196,11 +205,11 @@ void TDlgBackup::showEvent(QShowEvent* event) {
 void TDlgBackup::BotArquivoClick() {
     if (!prompt_ || working_) return;
     if (mode_ == kBackup) {
-        SaveDialog1.initialFolder = LastBackupFolder();
+        SaveDialog1.initialFolder = ExistingFolder(LastBackupFolder());
         QString fileName = EditArquivo->text();
         if (prompt_(fileName, SaveDialog1, this)) EditArquivo->setText(fileName);
     } else {
-        OpenDialog1.initialFolder = LastBackupFolder();
+        OpenDialog1.initialFolder = ExistingFolder(LastBackupFolder());
         QString fileName;
         if (prompt_(fileName, OpenDialog1, this)) EditArquivo->setText(fileName);
     }
@@ -241,6 +250,7 @@ void TDlgBackup::BotOKClick() {
         if (mode_ == kBackup && !RunBackup(volumeSize)) {
             // "Não" to replacing the archive: back as before the press.
             SetWorking(false);
+            gbxProgresso->setVisible(false);
             EditArquivo->setFocus();
             EditArquivo->selectAll();
             return;
