@@ -59,6 +59,16 @@ inline std::vector<std::string> FilesIn(const std::filesystem::path& archive) {
     return names;
 }
 
+// The names of the files directly in a folder, sorted.
+inline std::vector<std::string> FilesBelowFolder(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // A file of bytes no compressor can shrink.
 inline void WriteRandomFile(const std::filesystem::path& file, size_t size) {
     std::mt19937 random(7);
