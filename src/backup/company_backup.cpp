@@ -87,14 +87,18 @@ std::string DisketteDrive(const std::string& path) {
     return drive == 'A' || drive == 'B' ? std::string(1, drive) + ":" : std::string();
 }
 
-std::string BackupArchivePath(const std::string& path, const std::string& relativeTo) {
+std::string TypedArchivePath(const std::string& path, const std::string& relativeTo) {
     std::string trimmed(Trim(path));
     if (!DisketteDrive(trimmed).empty()) std::replace(trimmed.begin(), trimmed.end(), '\\', '/');
     fs::path archive(trimmed);
     if (!archive.has_filename() || archive.filename() == "." || archive.filename() == "..")
         throw Error("Informe o nome do arquivo de back-up.");
     if (archive.is_relative()) archive = fs::path(relativeTo) / archive;
-    return archive.lexically_normal().replace_extension(".bck").string();
+    return archive.lexically_normal().string();
+}
+
+std::string BackupArchivePath(const std::string& path, const std::string& relativeTo) {
+    return fs::path(TypedArchivePath(path, relativeTo)).replace_extension(".bck").string();
 }
 
 std::vector<std::string> FilesToBackUp(const std::string& include, const std::string& exclude) {

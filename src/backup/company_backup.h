@@ -36,11 +36,13 @@ std::string ExcludePattern(const std::string& baseFolder, const std::string& cod
 // "A:" or "B:" when the path begins with a diskette drive (in any case),
 // else empty.
 std::string DisketteDrive(const std::string& path);
-// The archive a backup writes for the path given: trimmed, with its extension
-// replaced by ".bck" (added when there is none), a relative path taken below
-// the folder given. A diskette path's backslashes separate folders (there is
-// no drive A: here: "A:\copia" is the file copia.bck in a folder "A:").
-// Raises "Informe o nome do arquivo de back-up." for a path without a file name.
+// The archive a path typed names: trimmed, a relative path taken below the
+// folder given. A diskette path's backslashes separate folders (there is no
+// drive A: here: "A:\copia" is the file copia in a folder "A:"). Raises
+// "Informe o nome do arquivo de back-up." for a path without a file name.
+std::string TypedArchivePath(const std::string& path, const std::string& relativeTo);
+// The archive a backup writes for the path typed: TypedArchivePath with its
+// extension replaced by ".bck" (added when there is none).
 std::string BackupArchivePath(const std::string& path, const std::string& relativeTo);
 
 // The full paths matching the include patterns less those matching the

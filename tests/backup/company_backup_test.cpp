@@ -71,6 +71,8 @@ TEST(CompanyBackup, NamesPlacesAndPatterns) {
         EXPECT_EQ(backup::BackupArchivePath(c.typed, "/ultima"), c.archive) << c.typed;
         EXPECT_EQ(backup::DisketteDrive(c.typed), c.drive) << c.typed;
     }
+    // A restore takes any extension.
+    EXPECT_EQ(backup::TypedArchivePath(" A:\\copia.zip", "/ultima"), "/ultima/A:/copia.zip");
     for (const char* noName : {"", "   ", "/pasta/"})
         EXPECT_EQ(ErrorOf([&] { backup::BackupArchivePath(noName, "/ultima"); }), "Informe o nome do arquivo de back-up.");
 }

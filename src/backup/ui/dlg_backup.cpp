@@ -276,10 +276,9 @@ bool TDlgBackup::RunBackup(std::int32_t volumeSize) {
 }
 
 void TDlgBackup::RunRestore() {
-    fs::path archive(std::string(Trim(EditArquivo->text().toStdString())));
-    if (archive.is_relative()) archive = fs::path(LastBackupFolder().toStdString()) / archive;
-    SetLastBackupFolder(FolderOf(archive.string()));
-    RestoreCompany(Backup, archive.string(), destination_);
+    const std::string archive = TypedArchivePath(EditArquivo->text().toStdString(), LastBackupFolder().toStdString());
+    SetLastBackupFolder(FolderOf(archive));
+    RestoreCompany(Backup, archive, destination_);
 }
 
 void TDlgBackup::BackupProgress(const std::string& fileName, int percent, bool& continueWork) {
