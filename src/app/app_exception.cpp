@@ -45,8 +45,12 @@ bool OrvelApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& exception) {
+        // A handler that is not guarded: Qt's clean-ups on the way were
+        // skipped. Say so, for whoever runs the program from a terminal.
+        qWarning("Orvel: an error passed through Qt's event handling: %s", exception.what());
         HandleAppException(receiver, exception);
     } catch (...) {
+        qWarning("Orvel: an unknown error passed through Qt's event handling");
         HandleAppException(receiver, Error("Erro desconhecido."));
     }
     return false;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "browse/error_boundary.h"
 #include "store/dataset.h"
 
 namespace orvel::app {
@@ -103,7 +104,8 @@ TDlgEmpresa::TDlgEmpresa(store::DataSet& companies, QWidget* parent)
     connect(BotOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BotCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(grdEmpresa, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
-    connect(grdEmpresa->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { FollowGrid(); });
+    connect(grdEmpresa->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            browse::GuardedSlot(this, [this] { FollowGrid(); }));
 
     auto buttons = new QVBoxLayout;
     buttons->addWidget(BotOk);
@@ -170,7 +172,7 @@ bool TDlgEmpresa::eventFilter(QObject* watched, QEvent* event) {
     if (key->key() == Qt::Key_Backspace) {
         if (!searching_) return true;
         searchText_.chop(1);
-        SearchNearest();
+        browse::Guarded(this, [this] { SearchNearest(); });
         return true;
     }
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
@@ -180,7 +182,7 @@ bool TDlgEmpresa::eventFilter(QObject* watched, QEvent* event) {
         if (c.unicode() < 32 || c.unicode() == 255 || c.unicode() == 127) return false;
     if (!searching_) StartSearching();
     searchText_ += text;
-    SearchNearest();
+    browse::Guarded(this, [this] { SearchNearest(); });
     return true;
 }
 

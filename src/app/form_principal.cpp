@@ -33,6 +33,7 @@
 #include "app/ui_helpers.h"
 #include "app/view_wiring.h"
 #include "app/window_placement.h"
+#include "browse/error_boundary.h"
 #include "store/company_settings.h"
 #include "store/database.h"
 #include "store/schemas.h"
@@ -320,10 +321,10 @@ void TFormPrincipal::CreateActions() {
     actExibirPainelSinteticas->setChecked(true);
     addAction(actExibirPainelSinteticas);
     actAbrir = PlainAction(this, "actAbrir", "Plano de Contas", "Abrir...", "Abrir...|Abre o Plano de Contas de uma empresa");
-    connect(actAbrir, &QAction::triggered, this, [this] {
-        if (RefusedWhileEditing()) return;
-        ChooseAndOpenCompany(companyCode_);
-    });
+    connect(actAbrir, &QAction::triggered, this, browse::GuardedSlot(this, [this] {
+                if (RefusedWhileEditing()) return;
+                ChooseAndOpenCompany(companyCode_);
+            }));
     addAction(actAbrir);
 
     // The annotation commands act on the annotations table, which is open
@@ -447,11 +448,11 @@ void TFormPrincipal::CreateMenus() {
     mnuConteudoAjuda->setObjectName("mnuConteudoAjuda");
     mnuConteudoAjuda->setShortcuts(KeysOf("Ctrl+F1"));
     mnuConteudoAjuda->setEnabled(false);  // until start-up finds the help file
-    connect(mnuConteudoAjuda, &QAction::triggered, this, [this] { ShowHelp(0); });
+    connect(mnuConteudoAjuda, &QAction::triggered, this, browse::GuardedSlot(this, [this] { ShowHelp(0); }));
     mnuAjuda->addSeparator();
     mnuSobre = mnuAjuda->addAction(Utf8("Sobre..."));
     mnuSobre->setObjectName("mnuSobre");
-    connect(mnuSobre, &QAction::triggered, this, [this] { ShowAboutBox(this); });
+    connect(mnuSobre, &QAction::triggered, this, browse::GuardedSlot(this, [this] { ShowAboutBox(this); }));
 
     popPlano = new QMenu(this);
     popPlano->setObjectName("popPlano");
@@ -464,7 +465,7 @@ void TFormPrincipal::CreateMenus() {
     // What a menu shows is current when it opens.
     for (QMenu* menu : {mnuArquivo, mnuExibir, mnuRegistro, mnuManutencao, mnuUtilitarios, mnuAjuda, popPlano,
                         popOrdenar, popFiltrarNivel, mnuOrdenar, mnuFiltrarNivel, mnuSinteticas})
-        connect(menu, &QMenu::aboutToShow, this, &TFormPrincipal::UpdateActions);
+        connect(menu, &QMenu::aboutToShow, this, browse::GuardedSlot(this, [this] { UpdateActions(); }));
 }
 
 void TFormPrincipal::CreateToolBar() {
@@ -856,7 +857,7 @@ bool TFormPrincipal::eventFilter(QObject* watched, QEvent* event) {
                 this,
                 [this] {
                     actionsUpdatePending_ = false;
-                    UpdateActions();
+                    browse::Guarded(this, [this] { UpdateActions(); });
                 },
                 Qt::QueuedConnection);
         }

@@ -8,6 +8,7 @@
 #include "browse/chart_view.h"
 #include "browse/data_controls.h"
 #include "browse/dlg_localizar.h"
+#include "browse/error_boundary.h"
 #include "browse/dlg_localizar_indexado.h"
 #include "browse/record_pages.h"
 
@@ -28,7 +29,7 @@ SearchWiring::SearchWiring(TFormPrincipal& form)
     form_.actLocalizarSintetica->OnExecute = [this](TLXDataSetAction&) { actLocalizarSinteticaExecute(); };
     form_.grdPlano->installEventFilter(&keys_);
     form_.grdPlano->OnExit = [this] { incremental_.Exit(); };
-    connect(&form_, &TFormPrincipal::TransientStateReset, this, [this] { incremental_.Exit(); });
+    connect(&form_, &TFormPrincipal::TransientStateReset, this, browse::GuardedSlot(this, [this] { incremental_.Exit(); }));
     if (auto* pages = form_.findChild<browse::RecordPages*>())
         pages->OnSearchRequested = [this](int) { actLocalizarExecute(); };
 }

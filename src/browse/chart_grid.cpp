@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "browse/error_boundary.h"
 #include "store/account_structure_field.h"
 
 namespace orvel::browse {
@@ -498,7 +499,7 @@ ChartGrid::ChartGrid(QWidget* parent) : QTableView(parent), model_(new ChartGrid
     rows->setHighlightSections(false);
     rows->setSectionsClickable(false);
 
-    connect(titles, &QHeaderView::sectionClicked, this, [this](int column) { grdPlanoTitleClick(column); });
+    connect(titles, &QHeaderView::sectionClicked, this, GuardedSlot(this, [this](int column) { grdPlanoTitleClick(column); }));
     connect(model_, &ChartGridModel::cursorMoved, this, [this](int row) { FollowCursor(row); });
 }
 
@@ -537,7 +538,7 @@ void ChartGrid::focusInEvent(QFocusEvent* event) {
 }
 
 void ChartGrid::focusOutEvent(QFocusEvent* event) {
-    grdPlanoExit();
+    Guarded(this, [this] { grdPlanoExit(); });
     QTableView::focusOutEvent(event);
 }
 
@@ -573,13 +574,22 @@ void ChartGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
     QTableView::currentChanged(current, previous);
     if (current.isValid()) selectedColumn_ = current.column();
     if (following_ || !current.isValid() || current.row() == model_->CurrentRow()) return;
-    try {
-        model_->MoveToRow(current.row());
-    } catch (...) {
-        // The cursor refused to move (a record that cannot be posted): the
-        // grid goes back to where the cursor stands.
-        FollowCursor(model_->CurrentRow());
-        throw;
+    const bool moved = Guarded(this, [&] {
+        try {
+            model_->MoveToRow(current.row());
+        } catch (...) {
+            // The cursor refused to move (a record that cannot be posted):
+            // the grid goes back to where the cursor stands while the error
+            // is shown.
+            FollowCursor(model_->CurrentRow());
+            throw;
+        }
+    });
+    if (!moved) {
+        // The click or key that moved the grid goes on selecting its row once
+        // this returns: the grid shows the cursor's row again after that.
+        QMetaObject::invokeMethod(this, [this] { FollowCursor(model_->CurrentRow()); }, Qt::QueuedConnection);
+        return;
     }
     if (model_->CurrentRow() != current.row()) FollowCursor(model_->CurrentRow());
 }

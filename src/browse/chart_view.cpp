@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include "browse/chart_grid.h"
+#include "browse/error_boundary.h"
 #include "store/schemas.h"
 #include "util/format.h"
 #include "util/userinterface.h"
@@ -96,7 +97,7 @@ ChartView::ChartView(store::CompanyStore& store, const Parts& parts, QObject* pa
     if (parts_.mnuSinteticas0) {
         parts_.mnuSinteticas0->setCheckable(true);
         parts_.mnuSinteticas0->setData(0);
-        connect(parts_.mnuSinteticas0, &QAction::triggered, this, [this] { SetSyntheticsCount(0); });
+        connect(parts_.mnuSinteticas0, &QAction::triggered, this, GuardedSlot(this, [this] { SetSyntheticsCount(0); }));
     }
     if (QPlainTextEdit* panel = parts_.mmoSinteticas) {
         // Lines of 13 pixels in a panel of 13 per line plus 10: a 1-pixel
@@ -210,7 +211,7 @@ QAction* ChartView::AddLevelItem(QMenu* menu, QActionGroup* group, int n) {
     SetHint(item, Format("Filtrar contas até o nível %d|Exibe as contas que pertencem até o nível %d", n, n));
     group->addAction(item);
     menu->addAction(item);
-    connect(item, &QAction::triggered, this, [this, n] { SetLevelFilter(n); });
+    connect(item, &QAction::triggered, this, GuardedSlot(this, [this, n] { SetLevelFilter(n); }));
     return item;
 }
 
@@ -249,7 +250,7 @@ void ChartView::BuildLevelMenus() {
             syntheticsGroup_->addAction(item);
             parts_.mnuSinteticas->addAction(item);
             if (n == syntheticsCount_) parts_.mnuSinteticas->setDefaultAction(item);
-            connect(item, &QAction::triggered, this, [this, n] { SetSyntheticsCount(n); });
+            connect(item, &QAction::triggered, this, GuardedSlot(this, [this, n] { SetSyntheticsCount(n); }));
         }
     }
 }

@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QTextDocument>
 
+#include "browse/error_boundary.h"
+
 namespace orvel::browse {
 
 // ---------------------------------------------------------------- link
@@ -221,6 +223,22 @@ bool HandledBeforeTyping(FieldDataLink& link, bool readOnly, QKeyEvent* event) {
     return false;
 }
 
+// The key handling of a data-aware editor before the editor sees the key:
+// answers whether the key may reach it. A key the automatic edit refused
+// with an error types nothing; the error goes to the error handler.
+bool KeyMayType(QWidget* editor, FieldDataLink& link, bool readOnly, QKeyEvent* event) {
+    bool handled = true;
+    Guarded(editor, [&] { handled = HandledBeforeTyping(link, readOnly, event); });
+    return !handled;
+}
+
+// The same for text arriving by an input method or a drop.
+bool TextMayArrive(QWidget* editor, FieldDataLink& link, bool readOnly) {
+    bool may = false;
+    Guarded(editor, [&] { may = BeginTextChange(link, readOnly); });
+    return may;
+}
+
 }  // namespace
 
 void UnbindDataControls(QWidget* root) {
@@ -261,7 +279,9 @@ void DBEdit::Load(store::Field* field) {
 
 void DBEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (!link_.Modified()) link_.Reset();
+    Guarded(this, [this] {
+        if (!link_.Modified()) link_.Reset();
+    });
 }
 
 void DBEdit::Save(store::Field& field) {
@@ -269,11 +289,11 @@ void DBEdit::Save(store::Field& field) {
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* event) {
-    if (!HandledBeforeTyping(link_, isReadOnly(), event)) QLineEdit::keyPressEvent(event);
+    if (KeyMayType(this, link_, isReadOnly(), event)) QLineEdit::keyPressEvent(event);
 }
 
 void DBEdit::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty() && !BeginTextChange(link_, isReadOnly())) return;
+    if (!event->commitString().isEmpty() && !TextMayArrive(this, link_, isReadOnly())) return;
     QLineEdit::inputMethodEvent(event);
 }
 
@@ -288,15 +308,17 @@ bool OnlyTheWindowLostFocus(const QFocusEvent* event) {
 void DBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (OnlyTheWindowLostFocus(event)) return;
-    try {
-        link_.UpdateRecord();
-    } catch (...) {
-        // A refused value keeps the editor in front of the user.
-        setFocus();
-        selectAll();
-        throw;
-    }
-    if (!link_.Modified()) link_.Reset();
+    Guarded(this, [this] {
+        try {
+            link_.UpdateRecord();
+        } catch (...) {
+            // A refused value keeps the editor in front of the user.
+            setFocus();
+            selectAll();
+            throw;
+        }
+        if (!link_.Modified()) link_.Reset();
+    });
 }
 
 // ---------------------------------------------------------------- memo
@@ -326,28 +348,30 @@ void DBMemo::Load(store::Field* field) {
 }
 
 void DBMemo::keyPressEvent(QKeyEvent* event) {
-    if (!HandledBeforeTyping(link_, isReadOnly(), event)) QPlainTextEdit::keyPressEvent(event);
+    if (KeyMayType(this, link_, isReadOnly(), event)) QPlainTextEdit::keyPressEvent(event);
 }
 
 void DBMemo::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty() && !BeginTextChange(link_, isReadOnly())) return;
+    if (!event->commitString().isEmpty() && !TextMayArrive(this, link_, isReadOnly())) return;
     QPlainTextEdit::inputMethodEvent(event);
 }
 
 void DBMemo::insertFromMimeData(const QMimeData* source) {
-    if (!BeginTextChange(link_, isReadOnly())) return;
+    if (!TextMayArrive(this, link_, isReadOnly())) return;
     QPlainTextEdit::insertFromMimeData(source);
 }
 
 void DBMemo::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
     if (OnlyTheWindowLostFocus(event)) return;
-    try {
-        link_.UpdateRecord();
-    } catch (...) {
-        setFocus();
-        throw;
-    }
+    Guarded(this, [this] {
+        try {
+            link_.UpdateRecord();
+        } catch (...) {
+            setFocus();
+            throw;
+        }
+    });
 }
 
 // ---------------------------------------------------------------- check box
@@ -387,18 +411,20 @@ void DBCheckBox::Save(store::Field& field) {
 }
 
 void DBCheckBox::nextCheckState() {
-    if (readOnly_ || !link_.Edit()) {
-        QApplication::beep();
-        return;
-    }
-    QCheckBox::nextCheckState();
-    link_.SetModified();
-    link_.UpdateRecord();
+    Guarded(this, [this] {
+        if (readOnly_ || !link_.Edit()) {
+            QApplication::beep();
+            return;
+        }
+        QCheckBox::nextCheckState();
+        link_.SetModified();
+        link_.UpdateRecord();
+    });
 }
 
 void DBCheckBox::focusOutEvent(QFocusEvent* event) {
     QCheckBox::focusOutEvent(event);
-    link_.UpdateRecord();
+    Guarded(this, [this] { link_.UpdateRecord(); });
 }
 
 // ---------------------------------------------------------------- radio group
@@ -420,7 +446,7 @@ void DBRadioGroup::SetItems(const QStringList& captions, const QStringList& valu
         button->installEventFilter(this);
         layout()->addWidget(button);
         const int item = static_cast<int>(i);
-        connect(button, &QRadioButton::clicked, this, [this, item] { Choose(item); });
+        connect(button, &QRadioButton::clicked, this, GuardedSlot(this, [this, item] { Choose(item); }));
         buttons_.push_back(button);
     }
     link_.Reset();
@@ -473,9 +499,14 @@ bool DBRadioGroup::eventFilter(QObject* watched, QEvent* event) {
          (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Select));
     if (choosing && qobject_cast<QRadioButton*>(watched)) {
         if (readOnly_) return true;
-        if (event->type() != QEvent::MouseButtonRelease && !link_.Edit()) {
-            QApplication::beep();
-            return true;
+        if (event->type() != QEvent::MouseButtonRelease) {
+            bool editing = false;
+            // An edit refused with an error swallows the click or key too.
+            if (!Guarded(this, [&] { editing = link_.Edit(); })) return true;
+            if (!editing) {
+                QApplication::beep();
+                return true;
+            }
         }
     }
     return QGroupBox::eventFilter(watched, event);

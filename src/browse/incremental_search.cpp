@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "browse/error_boundary.h"
 #include "store/dataset.h"
 #include "store/schemas.h"
 #include "util/text.h"
@@ -97,8 +98,8 @@ bool IncrementalSearchFilter::eventFilter(QObject*, QEvent* event) {
     bool used = false;
     for (char32_t c : text.toUcs4()) {
         const bool ends = c == kEscape && search_.Searching();
-        search_.KeyPress(c);
         used = used || ends || IsPrintable(c) || c == kBackspace;
+        if (!Guarded(this, [&] { search_.KeyPress(c); })) break;
     }
     return used;
 }

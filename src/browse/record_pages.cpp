@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "browse/data_controls.h"
+#include "browse/error_boundary.h"
 
 namespace orvel::browse {
 
@@ -79,7 +80,7 @@ OwnerDrawTabs::OwnerDrawTabs(QTabWidget* pages, ColoursOf colours)
 
 bool OwnerDrawTabs::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && watched == pages_->tabBar()) {
-        PaintTabs(pages_->tabBar());
+        Guarded(pages_, [this] { PaintTabs(pages_->tabBar()); });
         return true;
     }
     return false;
@@ -163,12 +164,12 @@ void RecordPages::CreateCadastro(QWidget* page) {
     lblClassAnterior = new OrderLabel(Utf8("Classificação Anterior"), 0, page);
     lblClassAnterior->setObjectName("lblClassAnterior");
     for (OrderLabel* label : {LabelClassificacao, LabelNome, Label1, lblClassAnterior}) {
-        connect(label, &OrderLabel::clicked, this, [this](int tag) {
-            if (OnOrderRequested) OnOrderRequested(tag);
-        });
-        connect(label, &OrderLabel::doubleClicked, this, [this](int tag) {
-            if (OnSearchRequested) OnSearchRequested(tag);
-        });
+        connect(label, &OrderLabel::clicked, this, GuardedSlot(label, [this](int tag) {
+                    if (OnOrderRequested) OnOrderRequested(tag);
+                }));
+        connect(label, &OrderLabel::doubleClicked, this, GuardedSlot(label, [this](int tag) {
+                    if (OnSearchRequested) OnSearchRequested(tag);
+                }));
     }
 
     const int edit = edtClassificacao->sizeHint().height();

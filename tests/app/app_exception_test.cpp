@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/app_exception.h"
+#include "browse/error_boundary.h"
 #include "common/modal_watcher.h"
 #include "common/qtest_registry.h"
 #include "util/errors.h"
@@ -28,10 +29,24 @@ enum ErrorClass { kPlain, kValidate, kConvert, kAbort, kStd };
 
 const char* const kHint = "\r\nCorrija ou pressione ESC para cancelar.";
 
-// A widget whose key handler fails, as an editor whose rule refuses a key.
+// A widget whose key handler fails, as an editor whose rule refuses a key;
+// guarded as every handler of the program is, or not.
 class FailingEditor : public QWidget {
+public:
+    explicit FailingEditor(bool guarded) : guarded_(guarded) {}
+
 protected:
-    void keyPressEvent(QKeyEvent*) override { throw orvel::Error("Key violation."); }
+    void keyPressEvent(QKeyEvent*) override {
+        auto fail = [] { throw orvel::Error("Key violation."); };
+        if (guarded_) {
+            orvel::browse::Guarded(this, fail);
+        } else {
+            fail();
+        }
+    }
+
+private:
+    bool guarded_;
 };
 
 }  // namespace
@@ -98,13 +113,15 @@ private slots:
         QCOMPARE(answerer.seen[0].buttons, QStringList{"OK"});
     }
 
-    // Errors escaping a slot, a timer or a key handler reach the handler and
-    // the program goes on.
+    // Errors raised in a slot, a timer or a key handler reach the handler
+    // through the boundary, and the program goes on.
     void ErrorsInEventHandlersReachTheHandler() {
+        using orvel::browse::GuardedSlot;
         MessageBoxAnswerer answerer;
 
         QPushButton button("Gravar");
-        connect(&button, &QPushButton::clicked, [] { throw orvel::EValidateError("Classificação inválida!"); });
+        connect(&button, &QPushButton::clicked,
+                GuardedSlot(&button, [] { throw orvel::EValidateError("Classificação inválida!"); }));
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
         QTest::mouseClick(&button, Qt::LeftButton);
@@ -113,20 +130,32 @@ private slots:
         QCOMPARE(answerer.seen[0].text,
                  QString::fromUtf8("Classificação inválida!\nCorrija ou pressione ESC para cancelar."));
 
-        QTimer::singleShot(0, [] { throw std::runtime_error("disk full"); });
+        QTimer::singleShot(0, GuardedSlot(nullptr, [] { throw std::runtime_error("disk full"); }));
         QTRY_COMPARE(answerer.seen.size(), size_t(2));
         QCOMPARE(answerer.seen[1].text, QString("disk full"));
 
-        FailingEditor editor;
+        FailingEditor editor(true);
         QTest::keyClick(&editor, Qt::Key_A);
         QTRY_COMPARE(answerer.seen.size(), size_t(3));
         QVERIFY(answerer.seen[2].text.startsWith(QString::fromUtf8("Você está tentando cadastrar")));
     }
 
+    // A handler that is not guarded still ends in the handler, not in a
+    // crash: the application object is the last net.
+    void TheApplicationObjectIsTheLastNet() {
+        MessageBoxAnswerer answerer;
+        FailingEditor editor(false);
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        auto* application = static_cast<orvel::app::OrvelApplication*>(qApp);
+        QVERIFY(!application->OrvelApplication::notify(&editor, &key));
+        QCOMPARE(answerer.seen.size(), size_t(1));
+        QVERIFY(answerer.seen[0].text.startsWith(QString::fromUtf8("Você está tentando cadastrar")));
+    }
+
     void SilentAbortInAnEventHandlerShowsNothing() {
         MessageBoxAnswerer answerer;
         bool after = false;
-        QTimer::singleShot(0, [] { orvel::Abort(); });
+        QTimer::singleShot(0, orvel::browse::GuardedSlot(nullptr, [] { orvel::Abort(); }));
         QTimer::singleShot(20, [&] { after = true; });
         QTRY_VERIFY(after);
         QCOMPARE(answerer.seen.size(), size_t(0));

@@ -234,7 +234,7 @@ private slots:
             ChooserAnswer chooser(false, 1);
             MessageBoxAnswerer boxes;
             // The silent abort, which the application's handler keeps quiet.
-            QVERIFY_THROWS_EXCEPTION(orvel::EAbort, window->actAbrir->trigger());
+            window->actAbrir->trigger();
             QCOMPARE(chooser.shown, 1);
             QCOMPARE(chooser.shownCode, QString("A"));
             QCOMPARE(boxes.seen.size(), size_t(0));
