@@ -70,6 +70,18 @@ private:
 
 }  // namespace
 
+// The cursor's notifications of changed rows (every plain move comes with
+// the after-scroll event).
+class ChartView::RowLink final : public store::DataLink {
+public:
+    explicit RowLink(ChartView& view) : view_(view) {}
+    void ActiveChanged() override { view_.tblPlanoAfterScroll(); }
+    void DataSetChanged() override { view_.tblPlanoAfterScroll(); }
+
+private:
+    ChartView& view_;
+};
+
 std::string ChartFilterExpression(int levelFilter, int maxLevel, const std::string& branch, bool showHidden) {
     std::string expression;
     auto add = [&](const std::string& clause) {
@@ -131,11 +143,14 @@ ChartView::ChartView(store::CompanyStore& store, const Parts& parts, QObject* pa
         if (previousAfterScroll_) previousAfterScroll_(dataSet);
         tblPlanoAfterScroll();
     };
+    rowLink_ = std::make_unique<RowLink>(*this);
+    store_.tblPlano.AddLink(rowLink_.get());
 }
 
 ChartView::~ChartView() = default;
 
 void ChartView::Detach() {
+    if (rowLink_) store_.tblPlano.RemoveLink(rowLink_.get());
     store_.tblPlano.AfterScroll = previousAfterScroll_;
     if (parts_.grdPlano) {
         parts_.grdPlano->chartModel()->SetCurrentClassification(nullptr);
