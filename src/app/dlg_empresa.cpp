@@ -70,8 +70,8 @@ TDlgEmpresa::TDlgEmpresa(store::DataSet& companies, QWidget* parent)
     setObjectName("DlgEmpresa");
     setWindowTitle(QStringLiteral("Orvel - Abrir Plano de Contas"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setMinimumSize(477, 240);
-    resize(477, 240);
+    // A fixed border: neither resized nor maximised.
+    setFixedSize(477, 240);
 
     grdEmpresa = new QTableView(this);
     grdEmpresa->setObjectName("grdEmpresa");
@@ -170,7 +170,7 @@ bool TDlgEmpresa::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (key->key() == Qt::Key_Backspace) {
-        if (!searching_) return true;
+        // With an empty text the nearest code is the first one.
         searchText_.chop(1);
         browse::Guarded(this, [this] { SearchNearest(); });
         return true;

@@ -322,7 +322,7 @@ void TFormPrincipal::CreateActions() {
     addAction(actExibirPainelSinteticas);
     actAbrir = PlainAction(this, "actAbrir", "Plano de Contas", "Abrir...", "Abrir...|Abre o Plano de Contas de uma empresa");
     connect(actAbrir, &QAction::triggered, this, browse::GuardedSlot(this, [this] {
-                if (RefusedWhileEditing()) return;
+                if (!SettlePendingEdit()) return;
                 ChooseAndOpenCompany(companyCode_);
             }));
     addAction(actAbrir);
@@ -485,6 +485,13 @@ void TFormPrincipal::CreateToolBar() {
         button->setPopupMode(QToolButton::MenuButtonPopup);
         button->setAutoRaise(true);
         ToolBar1->addWidget(button);
+        // The pointer left while the menu was open: the button is told, or it
+        // would stay drawn as hovered.
+        connect(menu, &QMenu::aboutToHide, button, [button] {
+            if (button->rect().contains(button->mapFromGlobal(QCursor::pos()))) return;
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(button, &leave);
+        });
         return button;
     };
     ToolBar1->addAction(actSair);
@@ -697,8 +704,9 @@ void TFormPrincipal::PrepareSession(const std::string& iniFile) {
     emit LevelMenusRequested();
     emit TransientStateReset();
     pgcBottom->setTabVisible(pgcBottom->indexOf(tabDozazezez), true);
+    // The page stays out of the way until an annotation is entered; the
+    // annotations themselves open with every company.
     pgcBottom->setTabVisible(pgcBottom->indexOf(tabAnotacao), false);
-    store.SetAnnotationsShown(false);
     actPermitirAlterarAns->setVisible(true);
     actAnsLimparComentarios->setVisible(true);
     emit RecordPagesPrepared();
@@ -793,14 +801,28 @@ void TFormPrincipal::ShutDown() {
     userInterface_.reset();
 }
 
-bool TFormPrincipal::RefusedWhileEditing() {
-    if (!store.tblPlano.Editing() && !store.tblAuxiliar.Editing()) return false;
+bool TFormPrincipal::SettlePendingEdit() {
+    store::DataSet* const tables[] = {&store.tblAuxiliar, &store.tblPlano};
+    if (std::none_of(std::begin(tables), std::end(tables), [](store::DataSet* t) { return t->Editing(); })) return true;
     QApplication::beep();
+    const auto answer = ShowMessageDialog(Utf8("Confirmar as alterações?"), MessageKind::Confirmation,
+                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, 0, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No) return false;
+    for (store::DataSet* table : tables) {
+        if (!table->Editing()) continue;
+        if (answer == QMessageBox::Yes) {
+            table->Post();
+        } else {
+            table->Cancel();
+        }
+    }
     return true;
 }
 
 void TFormPrincipal::closeEvent(QCloseEvent* event) {
-    if (RefusedWhileEditing()) {
+    bool mayClose = false;
+    browse::Guarded(this, [&] { mayClose = SettlePendingEdit(); });
+    if (!mayClose) {
         event->ignore();
         return;
     }

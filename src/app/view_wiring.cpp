@@ -99,6 +99,11 @@ void ViewWiring::WireStartUp() {
                 pages_->PrepareAtStartUp();
                 pages_->RepaintTabs();
             }));
+    // A company opened later keeps the order the person chose: the menus,
+    // labels and titles never contradict the table.
+    connect(&form_, &TFormPrincipal::CompanyChanged, view_, GuardedSlot(view_, [this] {
+                if (form_.store.tblPlano.Active()) view_->SetOrder(view_->Order());
+            }));
 }
 
 }  // namespace orvel::app

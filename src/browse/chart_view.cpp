@@ -39,6 +39,8 @@ void SetBold(QLabel* label, bool bold) {
     QFont font = label->font();
     font.setBold(bold);
     label->setFont(font);
+    // The bold text is wider: the label grows with it.
+    label->adjustSize();
 }
 
 // Puts the items of one menu (radio group 1) in an exclusive group.

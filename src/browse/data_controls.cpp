@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QTextDocument>
+#include <algorithm>
 
 #include "browse/error_boundary.h"
 
@@ -207,14 +208,25 @@ void TextChangedByUser(FieldDataLink& link, bool readOnly) {
     link.Reset();
 }
 
-// Escape drops a pending text; a key that would change the text of an editor
-// that may not change is refused. Answers whether the key was dealt with.
+// Escape with nothing typed (or a second one) cancels the record's edit, as
+// the validation messages promise. Answers whether it did.
+bool CancelledByEscape(FieldDataLink& link, QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier || !link.Editing()) return false;
+    link.dataSet()->Cancel();
+    event->accept();
+    return true;
+}
+
+// Escape drops a pending text first; a key that would change the text of an
+// editor that may not change is refused. Answers whether the key was dealt
+// with.
 bool HandledBeforeTyping(FieldDataLink& link, bool readOnly, QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && link.Modified()) {
         link.Reset();
         event->accept();
         return true;
     }
+    if (CancelledByEscape(link, event)) return true;
     if (ChangesText(event) && !BeginTextChange(link, readOnly)) {
         if (!readOnly) QApplication::beep();
         event->ignore();
@@ -265,6 +277,13 @@ void DBEdit::Load(store::Field* field) {
     if (mask != editMask_) {
         editMask_ = mask;
         setInputMask(QtInputMask(mask));
+    }
+    // A text field takes no more than its size: the rest would be cut by the
+    // post without a word. (A mask sets its own length.)
+    if (editMask_.empty()) {
+        const bool sized = field && field->DataType() == store::FieldType::String && field->Size() > 0;
+        const int limit = sized ? field->Size() : kUnlimitedLength;
+        if (maxLength() != limit) setMaxLength(limit);
     }
     QString shown;
     if (field) shown = QString::fromStdString(typing ? field->Text() : field->DisplayText());
@@ -422,6 +441,12 @@ void DBCheckBox::nextCheckState() {
     });
 }
 
+void DBCheckBox::keyPressEvent(QKeyEvent* event) {
+    bool cancelled = false;
+    Guarded(this, [&] { cancelled = CancelledByEscape(link_, event); });
+    if (!cancelled) QCheckBox::keyPressEvent(event);
+}
+
 void DBCheckBox::focusOutEvent(QFocusEvent* event) {
     QCheckBox::focusOutEvent(event);
     Guarded(this, [this] { link_.UpdateRecord(); });
@@ -469,6 +494,36 @@ void DBRadioGroup::Load(store::Field* field) {
         buttons_[i]->setChecked(static_cast<int>(i) == chosen_);
         buttons_[i]->blockSignals(blocked);
     }
+    SetTabStop();
+}
+
+// The group is one stop of Tab and Enter: the chosen item's button (the first
+// when none is chosen); the arrows move among the items.
+void DBRadioGroup::SetTabStop() {
+    const int stop = std::max(chosen_, 0);
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setFocusPolicy(static_cast<int>(i) == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// An arrow moves to the neighbouring item and chooses it, as a click would.
+bool DBRadioGroup::MoveByArrow(QRadioButton* from, int key) {
+    int step = 0;
+    if (key == Qt::Key_Left || key == Qt::Key_Up) step = -1;
+    if (key == Qt::Key_Right || key == Qt::Key_Down) step = 1;
+    const auto at = std::find(buttons_.begin(), buttons_.end(), from);
+    if (step == 0 || at == buttons_.end()) return false;
+    const int count = static_cast<int>(buttons_.size());
+    const int item = (static_cast<int>(at - buttons_.begin()) + step + count) % count;
+    buttons_[static_cast<size_t>(item)]->setFocus(Qt::TabFocusReason);
+    if (readOnly_) return true;
+    Guarded(this, [&] {
+        if (!link_.Edit()) {
+            QApplication::beep();
+            return;
+        }
+        Choose(item);
+    });
+    return true;
 }
 
 void DBRadioGroup::Save(store::Field& field) {
@@ -497,6 +552,13 @@ bool DBRadioGroup::eventFilter(QObject* watched, QEvent* event) {
         event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
         (event->type() == QEvent::KeyPress &&
          (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Select));
+    if (event->type() == QEvent::KeyPress && qobject_cast<QRadioButton*>(watched)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool cancelled = false;
+        Guarded(this, [&] { cancelled = CancelledByEscape(link_, key); });
+        if (cancelled) return true;
+        if (key->modifiers() == Qt::NoModifier && MoveByArrow(static_cast<QRadioButton*>(watched), key->key())) return true;
+    }
     if (choosing && qobject_cast<QRadioButton*>(watched)) {
         if (readOnly_) return true;
         if (event->type() != QEvent::MouseButtonRelease) {

@@ -82,8 +82,10 @@ IncrementalSearchFilter::IncrementalSearchFilter(IncrementalSearch& search, QObj
 bool IncrementalSearchFilter::eventFilter(QObject*, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers();
-    if ((modifiers & (Qt::AltModifier | Qt::MetaModifier)) && !(modifiers & Qt::ControlModifier)) return false;
+    // A combination with Ctrl, Alt or Meta is a command, not a character.
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    // With nothing searched, Backspace has nothing to take back.
+    if (key->key() == Qt::Key_Backspace && !search_.Searching()) return false;
     switch (key->key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:

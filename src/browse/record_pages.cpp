@@ -47,6 +47,12 @@ const MemoDef kMemos[9] = {
 // (Dodoza Brasil) and maroon (Vurarezev).
 const QColor kActiveInnerTab[3] = {QColor(0, 0, 255), QColor(0, 128, 0), QColor(128, 0, 0)};
 
+void SetBaseColour(QWidget* editor, const QColor& colour) {
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, colour);
+    editor->setPalette(palette);
+}
+
 void SetHintOf(QWidget* widget, const QString& hint) {
     widget->setToolTip(hint);
     widget->setStatusTip(hint);
@@ -228,9 +234,8 @@ QTabWidget* RecordPages::CreateCommentPage(QWidget* page, const char* name, int 
         memo->SetDataSource(&dtsPlano_);
         memo->SetDataField(def.field);
         memo->setReadOnly(true);
-        QPalette palette = memo->palette();
-        palette.setColor(QPalette::Base, colours[static_cast<size_t>(i)]);
-        memo->setPalette(palette);
+        SetBaseColour(memo, colours[static_cast<size_t>(i)]);
+        pageColours_[memo] = colours[static_cast<size_t>(i)];
         pageLayout->addWidget(memo);
         inner->addTab(innerPage, Utf8(captions[static_cast<size_t>(i)]));
         CommentMemos[static_cast<size_t>(first + i)] = memo;
@@ -333,7 +338,13 @@ void RecordPages::EditCodigoEnter(QWidget* editor) {
     if (ShowHint) ShowHint(editor->statusTip());
 }
 
+// A comment memo goes back to its page's colour; the other editors to the
+// colour of their kind.
 void RecordPages::EditCodigoExit(QWidget* editor) {
+    if (auto page = pageColours_.find(editor); page != pageColours_.end()) {
+        SetBaseColour(editor, page->second);
+        return;
+    }
     if (SetFocusColour) SetFocusColour(editor, 1, kEditorFocusColour, ReadOnlyEditor(editor));
 }
 

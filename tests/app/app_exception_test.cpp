@@ -73,6 +73,8 @@ private slots:
         QTest::newRow("key violation not first") << int(kPlain) << "Erro: Key violation" << true
                                                  << "Erro: Key violation";
         QTest::newRow("key violation lower case") << int(kPlain) << "key violation" << true << "key violation";
+        QTest::newRow("required field") << int(kPlain) << "Field 'Nome' must have a value" << true
+                                        << QString::fromUtf8("O campo \"Nome\" precisa ser preenchido.") + hint;
         QTest::newRow("invalid input") << int(kPlain) << "Field 'Nome': Invalid input value" << true
                                        << QString::fromUtf8("Conteúdo inválido!") + hint;
         QTest::newRow("invalid date") << int(kConvert) << "'31/02/24' is not a valid date" << true

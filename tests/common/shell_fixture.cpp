@@ -1,6 +1,10 @@
 #include "common/shell_fixture.h"
 
+#include <QPushButton>
+#include <QTableView>
 #include <filesystem>
+
+#include "app/dlg_empresa.h"
 
 #include "store/company_settings.h"
 #include "store/database.h"
@@ -70,6 +74,20 @@ void ShellFixture::WriteIni(const std::string& section, const std::string& key, 
 std::string ShellFixture::ReadIni(const std::string& section, const std::string& key) const {
     return IniFile(iniFile).ReadString(section, key, "");
 }
+
+ChooserAnswer::ChooserAnswer(bool select, int moveToRow)
+    : watcher_([this, select, moveToRow](QWidget* modal) {
+          auto chooser = qobject_cast<app::TDlgEmpresa*>(modal);
+          if (!chooser) return;
+          ++shown;
+          shownCode = chooser->grdEmpresa->currentIndex().siblingAtColumn(0).data().toString();
+          if (moveToRow >= 0) chooser->grdEmpresa->setCurrentIndex(chooser->grdEmpresa->model()->index(moveToRow, 0));
+          if (select) {
+              chooser->BotOk->click();
+          } else {
+              chooser->BotCancelar->click();
+          }
+      }) {}
 
 std::unique_ptr<app::TFormPrincipal> ShellFixture::NewWindow() const {
     app::TFormPrincipal::Options options;
