@@ -69,7 +69,9 @@ TDlgEmpresa::TDlgEmpresa(store::DataSet& companies, QWidget* parent)
     : QDialog(parent), companies_(companies), model_(new CompanyListModel(companies, this)) {
     setObjectName("DlgEmpresa");
     setWindowTitle(QStringLiteral("Orvel - Abrir Plano de Contas"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A dialog's border: a title and a close button, nothing to minimise or
+    // maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     // A fixed border: neither resized nor maximised.
     setFixedSize(477, 240);
 

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -115,7 +116,9 @@ TFormPrincipal::TFormPrincipal(QWidget* parent) : TFormPrincipal(Options{}, pare
 TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainWindow(parent), options_(options) {
     setObjectName("FormPrincipal");
     setMinimumSize(633, 330);
-    resize(800, 600);
+    // The saved placement, when there is one, replaces this at start-up.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(FirstPlacement(screen->availableGeometry(), minimumSize()));
     CreateActions();
     CreateMenus();
     CreateToolBar();
