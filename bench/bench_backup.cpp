@@ -1,9 +1,15 @@
-// Backup and restore of a generated ~50 MB company folder against raw zlib on
-// the same 16384-byte blocks, in the same run. Read each X beside
-// X_Baseline. Gzip9 and Pigz9 run the command-line tools on the same bytes.
-//   build/bin/bench_backup --benchmark_filter=Backup
+// Backup and restore of a generated company folder (the program's own chart
+// and annotation tables of 200,000 accounts, ~48 MB, and 5 MB of incompressible
+// attachments) against the raw compressors on the same 16384-byte blocks, in
+// the same run. Read each X beside X_Baseline (raw zlib at the level the
+// setting stood for) and, for backups, X_BaselineLibdeflate (raw libdeflate at
+// the level the component uses). The argument is the CompressionLevel (0
+// fastest, 1 none, 2 default, 3 max); "ratio" is output over input bytes.
+// Gzip9 and Pigz9 run the command-line tools on the same bytes.
+//   build/bin/bench_backup --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -18,6 +24,8 @@
 #include <vector>
 
 #include "backup/backup_file.h"
+#include "backup/block_codec.h"
+#include "chart_generator.h"
 
 namespace fs = std::filesystem;
 using orvel::TBackupFile;
@@ -25,48 +33,6 @@ using orvel::TBackupFile;
 namespace {
 
 constexpr int kBlock = TBackupFile::kBlockSize;
-constexpr int kPage = 4096;
-
-const char* const kWords[] = {
-    "conta",      "ativo",     "passivo",   "receita",    "despesa",   "contraprestação", "saúde",
-    "operadora",  "plano",     "provisão",  "sinistro",   "eventos",   "indenizáveis",    "assistência",
-    "médico",     "hospitalar", "odontológico", "registro", "débito",    "crédito",         "circulante",
-    "realizável", "longo",     "prazo",     "aplicações", "financeiras", "garantidoras",  "técnicas",
-    "patrimônio", "líquido",   "resultado", "exercício",  "tributos",  "a recolher",      "ANS",
-};
-
-// A page of a table file: a small header, cell pointers, then records of a
-// chart (classification, name, comments) from the end of the page, with the
-// free space between them left as zeros.
-void AppendTablePage(std::string& out, std::mt19937& random, std::uint32_t& code) {
-    std::string page(kPage, '\0');
-    page[0] = 0x0D;
-    size_t end = kPage;
-    int cells = 0;
-    for (;;) {
-        std::string record;
-        record += static_cast<char>(random() % 8 + 2);
-        record += std::to_string(code++);
-        record += '\x1F';
-        for (int level = 0, levels = static_cast<int>(random() % 9) + 3; level < levels; ++level) {
-            record += std::to_string(random() % 10);
-        }
-        record += '\x1F';
-        for (int w = 0, words = static_cast<int>(random() % 24) + 4; w < words; ++w) {
-            record += kWords[random() % std::size(kWords)];
-            record += ' ';
-        }
-        record += random() % 2 ? 'D' : 'C';
-        if (end < 12 + 2 * (cells + 1) + record.size() + 200) break;
-        end -= record.size();
-        page.replace(end, record.size(), record);
-        page[12 + 2 * cells] = static_cast<char>(end & 0xFF);
-        page[13 + 2 * cells] = static_cast<char>(end >> 8);
-        ++cells;
-    }
-    page[3] = static_cast<char>(cells);
-    out += page;
-}
 
 struct Company {
     std::string folder;
@@ -74,23 +40,13 @@ struct Company {
     std::int64_t bytes = 0;
 };
 
-// The company folder, made once per run: table files of chart-like pages and
-// some incompressible attachments, about 50 MB in all.
+// The company folder, made once per run.
 const Company& TheCompany() {
     static Company company = [] {
         Company c;
         c.folder = (fs::temp_directory_path() / ("orvel-bench-backup-" + std::to_string(getpid()))).string();
-        fs::create_directories(c.folder + "/Dados");
+        orvel::demo::GenerateChart(c.folder + "/Dados", 200000, 2024);
         std::mt19937 random(2024);
-        std::uint32_t code = 1;
-        const std::pair<const char*, int> tables[] = {{"PlanoContas.DAT", 20}, {"Auxiliar.DAT", 9},
-                                                      {"Plano.DAT", 7},        {"Comentarios.DAT", 8},
-                                                      {"Empresa.DAT", 1},      {"PlanoContas.IDX", 1}};
-        for (const auto& [name, megabytes] : tables) {
-            std::string bytes;
-            while (bytes.size() < static_cast<size_t>(megabytes) << 20) AppendTablePage(bytes, random, code);
-            std::ofstream(c.folder + "/Dados/" + name, std::ios::binary) << bytes;
-        }
         for (const char* name : {"Anexos.zip", "Logotipo.jpg"}) {
             std::string bytes(2500000, '\0');
             for (auto& b : bytes) b = static_cast<char>(random());
@@ -125,18 +81,57 @@ const std::vector<std::string>& InputBlocks() {
     return blocks;
 }
 
-// Compresses a block as the archive does: a fresh zlib stream at level 9
-// (deflateReset on one stream). Returns the stream's length, or minus the
-// input's when the stream does not fit in a block and the bytes are stored.
-long CompressBlock(z_stream& stream, const unsigned char* in, size_t size, unsigned char* out) {
-    deflateReset(&stream);
-    stream.next_in = const_cast<unsigned char*>(in);
-    stream.avail_in = static_cast<uInt>(size);
-    stream.next_out = out;
-    stream.avail_out = kBlock;
-    return deflate(&stream, Z_FINISH) == Z_STREAM_END ? static_cast<long>(kBlock - stream.avail_out)
-                                                      : -static_cast<long>(size);
+// The zlib level each setting stood for before the blocks were made by libdeflate.
+int ZlibLevel(int setting) {
+    const int levels[] = {1, 0, 6, 9};
+    return levels[setting];
 }
+
+int LibdeflateLevel(int setting) {
+    return orvel::backup::CompressorLevel(static_cast<TBackupFile::TCompressionLevel>(setting));
+}
+
+enum class Codec { kZlib, kLibdeflate };
+
+// A raw compressor making each block as the archive holds it: one complete
+// zlib stream, or the bytes as they are when the stream does not fit.
+class RawCompressor {
+public:
+    RawCompressor(Codec codec, int level) : codec_(codec) {
+        if (codec_ == Codec::kZlib) {
+            deflateInit(&stream_, level);
+        } else {
+            compressor_ = libdeflate_alloc_compressor(level);
+        }
+    }
+    ~RawCompressor() {
+        if (codec_ == Codec::kZlib) deflateEnd(&stream_);
+        libdeflate_free_compressor(compressor_);
+    }
+    RawCompressor(const RawCompressor&) = delete;
+    RawCompressor& operator=(const RawCompressor&) = delete;
+
+    // The stream's length, or minus the input's when the bytes are stored.
+    long Compress(const std::string& block, unsigned char* out) {
+        const auto* in = reinterpret_cast<const unsigned char*>(block.data());
+        if (codec_ == Codec::kLibdeflate) {
+            size_t length = libdeflate_zlib_compress(compressor_, in, block.size(), out, kBlock);
+            return length > 0 ? static_cast<long>(length) : -static_cast<long>(block.size());
+        }
+        deflateReset(&stream_);
+        stream_.next_in = const_cast<unsigned char*>(in);
+        stream_.avail_in = static_cast<uInt>(block.size());
+        stream_.next_out = out;
+        stream_.avail_out = kBlock;
+        return deflate(&stream_, Z_FINISH) == Z_STREAM_END ? static_cast<long>(kBlock - stream_.avail_out)
+                                                           : -static_cast<long>(block.size());
+    }
+
+private:
+    Codec codec_;
+    z_stream stream_{};
+    libdeflate_compressor* compressor_ = nullptr;
+};
 
 std::string ScratchFolder(const std::string& name) {
     std::string folder = TheCompany().folder + "/" + name;
@@ -156,19 +151,20 @@ void Report(benchmark::State& state, std::int64_t outputBytes) {
     state.counters["ratio"] = static_cast<double>(outputBytes) / static_cast<double>(company.bytes);
 }
 
-bool WriteArchive(const std::string& archive, int threads, bool fileList = true) {
+bool WriteArchive(const std::string& archive, int setting, int threads, bool fileList = true) {
     TBackupFile backup;
+    backup.SetCompressionLevel(static_cast<TBackupFile::TCompressionLevel>(setting));
     backup.SetCompressionThreads(threads);
     backup.SetSaveFileID(fileList);
     backup.SetBackupTitle("bench.bck");
     return backup.WriteArchive({TheCompany().folder + "/Dados/*.*"}, archive);
 }
 
-void RunBackup(benchmark::State& state, int threads) {
-    std::string folder = ScratchFolder("backup" + std::to_string(threads));
+void RunBackup(benchmark::State& state, int setting, int threads) {
+    std::string folder = ScratchFolder("backup" + std::to_string(setting) + "-" + std::to_string(threads));
     std::string archive = folder + "/bench.bck";
     for (auto _ : state) {
-        if (!WriteArchive(archive, threads)) state.SkipWithError("backup failed");
+        if (!WriteArchive(archive, setting, threads)) state.SkipWithError("backup failed");
     }
     Report(state, ArchiveBytes(folder));
     if (threads != 1) {
@@ -176,28 +172,25 @@ void RunBackup(benchmark::State& state, int threads) {
         // byte (without the identification list, which carries its own time).
         std::string single = ScratchFolder("check1") + "/bench.bck";
         std::string threaded = ScratchFolder("check2") + "/bench.bck";
-        WriteArchive(single, 1, false);
-        WriteArchive(threaded, threads, false);
+        WriteArchive(single, setting, 1, false);
+        WriteArchive(threaded, setting, threads, false);
         if (ReadAll(single) != ReadAll(threaded)) state.SkipWithError("threaded archive differs from the single-threaded one");
     }
 }
 
-void RunBaseline(benchmark::State& state, int threads) {
+// The blocks compressed on `threads` threads; the output counts each block's
+// length field and bytes, as the archive does.
+void RunBaseline(benchmark::State& state, Codec codec, int level, int threads) {
     const auto& blocks = InputBlocks();
     std::int64_t output = 0;
     for (auto _ : state) {
         std::vector<std::int64_t> sizes(static_cast<size_t>(threads), 0);
         auto work = [&](int first) {
-            z_stream stream{};
-            deflateInit(&stream, 9);
+            RawCompressor compressor(codec, level);
             std::vector<unsigned char> out(kBlock);
             for (size_t i = static_cast<size_t>(first); i < blocks.size(); i += static_cast<size_t>(threads)) {
-                const auto& block = blocks[i];
-                long length = CompressBlock(stream, reinterpret_cast<const unsigned char*>(block.data()), block.size(),
-                                            out.data());
-                sizes[static_cast<size_t>(first)] += 4 + std::labs(length);
+                sizes[static_cast<size_t>(first)] += 4 + std::labs(compressor.Compress(blocks[i], out.data()));
             }
-            deflateEnd(&stream);
         };
         std::vector<std::thread> workers;
         for (int t = 1; t < threads; ++t) workers.emplace_back(work, t);
@@ -209,14 +202,19 @@ void RunBaseline(benchmark::State& state, int threads) {
     Report(state, output);
 }
 
-void BM_Backup(benchmark::State& state) { RunBackup(state, 1); }
-void BM_Backup_Baseline(benchmark::State& state) { RunBaseline(state, 1); }
-void BM_BackupThreaded(benchmark::State& state) { RunBackup(state, 2); }
-void BM_BackupThreaded_Baseline(benchmark::State& state) { RunBaseline(state, 2); }
+int Setting(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
+void BM_Backup(benchmark::State& state) { RunBackup(state, Setting(state), 1); }
+void BM_Backup_Baseline(benchmark::State& state) { RunBaseline(state, Codec::kZlib, ZlibLevel(Setting(state)), 1); }
+void BM_Backup_BaselineLibdeflate(benchmark::State& state) {
+    RunBaseline(state, Codec::kLibdeflate, LibdeflateLevel(Setting(state)), 1);
+}
+void BM_BackupThreaded(benchmark::State& state) { RunBackup(state, TBackupFile::clMax, 2); }
+void BM_BackupThreaded_Baseline(benchmark::State& state) { RunBaseline(state, Codec::kZlib, 9, 2); }
 
 void BM_Restore(benchmark::State& state) {
     std::string archive = ScratchFolder("restore-archive") + "/bench.bck";
-    WriteArchive(archive, 2);
+    WriteArchive(archive, TBackupFile::clMax, 2);
     std::string destination = ScratchFolder("restore-out");
     for (auto _ : state) {
         TBackupFile backup;
@@ -225,7 +223,8 @@ void BM_Restore(benchmark::State& state) {
     Report(state, ArchiveBytes(destination));
 }
 
-// Inflates the same blocks (held in memory) and writes the files.
+// Inflates the archive's blocks (held in memory) with zlib, as the reader did
+// before, and writes the files.
 void BM_Restore_Baseline(benchmark::State& state) {
     struct CompressedFile {
         std::string name;
@@ -233,23 +232,20 @@ void BM_Restore_Baseline(benchmark::State& state) {
         std::vector<bool> stored;
     };
     std::vector<CompressedFile> files;
-    z_stream deflater{};
-    deflateInit(&deflater, 9);
+    RawCompressor deflater(Codec::kLibdeflate, LibdeflateLevel(TBackupFile::clMax));
     std::vector<unsigned char> out(kBlock);
     for (const auto& path : TheCompany().files) {
         CompressedFile file{fs::path(path).filename().string(), {}, {}};
         std::string bytes = ReadAll(path);
         for (size_t at = 0; at < bytes.size(); at += kBlock) {
             std::string block = bytes.substr(at, kBlock);
-            long length =
-                CompressBlock(deflater, reinterpret_cast<const unsigned char*>(block.data()), block.size(), out.data());
+            long length = deflater.Compress(block, out.data());
             bool stored = length < 0;
             file.blocks.push_back(stored ? block : std::string(reinterpret_cast<char*>(out.data()), static_cast<size_t>(length)));
             file.stored.push_back(stored);
         }
         files.push_back(std::move(file));
     }
-    deflateEnd(&deflater);
     std::string destination = ScratchFolder("restore-baseline");
     z_stream inflater{};
     inflateInit(&inflater);
@@ -301,8 +297,15 @@ void BM_Pigz9(benchmark::State& state) { RunCommand(state, "pigz -9 -p 2"); }
 
 }  // namespace
 
-BENCHMARK(BM_Backup)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
-BENCHMARK(BM_Backup_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+// Each setting: 0 clFastest, 1 clNone, 2 clDefault, 3 clMax.
+BENCHMARK(BM_Backup)->ArgName("level")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Backup_Baseline)->ArgName("level")->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_Backup_BaselineLibdeflate)
+    ->ArgName("level")
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3);
 BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Restore_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_BackupThreaded)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

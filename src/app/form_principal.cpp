@@ -26,9 +26,11 @@
 #include "app/about_box.h"
 #include "app/action_icons.h"
 #include "app/app_exception.h"
+#include "app/company_import_wiring.h"
 #include "app/dlg_empresa.h"
 #include "app/dlg_progresso.h"
 #include "app/editing_wiring.h"
+#include "app/import_wiring.h"
 #include "app/message_dialogs.h"
 #include "app/search_wiring.h"
 #include "app/ui_helpers.h"
@@ -37,6 +39,7 @@
 #include "browse/error_boundary.h"
 #include "store/company_settings.h"
 #include "store/database.h"
+#include "store/demo_companies.h"
 #include "store/schemas.h"
 #include "util/errors.h"
 #include "util/files.h"
@@ -129,6 +132,8 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new ViewWiring(*this);
     new SearchWiring(*this);
     new EditingWiring(*this);
+    new ImportWiring(*this);
+    new CompanyImportWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {
@@ -621,7 +626,7 @@ void TFormPrincipal::WireFrame() {
 bool TFormPrincipal::Start(const QString& commandLineCode) {
     // Errors nobody catches reach HandleAppException through the
     // application object (OrvelApplication::notify).
-    const QString help = QString::fromStdString(store::ProgramFolder()) + "Orvel.hlp";
+    const QString help = QString::fromStdString(store::ProgramDataFolder()) + "Orvel.hlp";
     if (QFileInfo::exists(help)) helpFile_ = help;
     mnuConteudoAjuda->setEnabled(!helpFile_.isEmpty());
 
@@ -654,6 +659,13 @@ bool TFormPrincipal::Start(const QString& commandLineCode) {
 bool TFormPrincipal::ListCompanies() {
     std::vector<std::string> codes;
     ListSubfolders(store::DataFolder(baseFolder_), codes);
+    if (codes.empty()) {
+        try {
+            if (store::OfferDemoCompanies(baseFolder_)) ListSubfolders(store::DataFolder(baseFolder_), codes);
+        } catch (const std::exception& error) {
+            HandleAppException(this, error);
+        }
+    }
     const char* const nothingToShow = "Não há arquivos disponíveis para exibição!";
     if (codes.empty()) {
         ShowWarning(nothingToShow);
@@ -846,6 +858,11 @@ void TFormPrincipal::SetPreviousClassificationMask(const std::string& mask) {
 }
 
 // --------------------------------------------------------------- frame helpers
+
+void TFormPrincipal::ShowMaintenanceCommands() {
+    mnuManutencao->menuAction()->setVisible(true);
+    actImportar->setVisible(true);
+}
 
 void TFormPrincipal::UpdateActions() {
     for (TLXDataSetAction* action : dataSetActions_) action->UpdateState();

@@ -89,6 +89,11 @@ public:
     void SetClassificationMask(const std::string& mask);
     void SetPreviousClassificationMask(const std::string& mask);
 
+    // The maintenance menu and the commands kept for the people who maintain
+    // charts ("Importar..."), hidden unless the program is started with
+    // --manutencao.
+    void ShowMaintenanceCommands();
+
     // Evaluates every command's state now (menus call it before they open;
     // the data-set actions also follow their data source on their own).
     void UpdateActions();

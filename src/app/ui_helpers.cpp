@@ -100,8 +100,9 @@ bool PromptFileName(QString& fileName, const QString& title, const QString& init
                     QWidget* parent) {
     QFileDialog dialog(parent, title, initialFolder);
     dialog.setObjectName("dlgSalvar");
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    const bool existing = options == PromptOption::ExistingFile;
+    dialog.setAcceptMode(existing ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dialog.setFileMode(existing ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, options != PromptOption::OverwritePrompt);
     QString suffix = defaultExtension;

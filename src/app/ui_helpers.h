@@ -32,14 +32,15 @@ QColor ControlColour(const QWidget* control);
 
 // --- File dialog -----------------------------------------------------------
 
-enum class PromptOption { None = 0, OverwritePrompt = 1 };
+// ExistingFile: an open dialog that accepts only an existing file (for the
+// files the imports read).
+enum class PromptOption { None = 0, OverwritePrompt = 1, ExistingFile = 2 };
 
 // The save-file dialog. filter is in the program's "Description|patterns|..."
 // form ("Arquivos texto (*.txt;*.csv)|*.txt;*.csv|Todos os arquivos|*.*");
 // filterIndex counts from 1. fileName is the proposed name on entry and the
 // chosen path on confirmation (answer true); cancelling answers false and
-// leaves it. Replacing an existing file is asked only with OverwritePrompt:
-// the import commands use this dialog to pick the file they read.
+// leaves it. Replacing an existing file is asked only with OverwritePrompt.
 bool PromptFileName(QString& fileName, const QString& title, const QString& initialFolder,
                     const QString& defaultExtension, const QString& filter, int filterIndex,
                     PromptOption options = PromptOption::None, QWidget* parent = nullptr);

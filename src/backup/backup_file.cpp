@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -39,16 +38,6 @@ constexpr std::int64_t kVolumeReserve = backup::kBlockSize + 100;
 constexpr std::int32_t kMaxNameLength = 32767;
 // Buffer of the archive's stream: a few blocks per system call.
 constexpr size_t kStreamBuffer = 1 << 16;
-
-int ZlibLevel(TBackupFile::TCompressionLevel level) {
-    switch (level) {
-        case TBackupFile::clFastest: return 1;
-        case TBackupFile::clNone: return 0;
-        case TBackupFile::clDefault: return Z_DEFAULT_COMPRESSION;
-        case TBackupFile::clMax: break;
-    }
-    return 9;
-}
 
 [[noreturn]] void ThrowDamaged() { throw Error(TBackupFile::kReadArchiveMessage); }
 
@@ -461,7 +450,7 @@ void TBackupFile::StoreMembers(ArchiveWriter& archive, const std::string& archiv
                                const std::vector<SourceFile>& files, std::vector<const SourceFile*>& stored) {
     std::vector<std::string> paths;
     for (const auto& file : files) paths.push_back(file.path);
-    backup::BlockPipeline blocks(std::move(paths), ZlibLevel(compressionLevel_), compressionThreads_);
+    backup::BlockPipeline blocks(std::move(paths), backup::CompressorLevel(compressionLevel_), compressionThreads_);
     int volume = 1;
     for (const auto& file : files) {
         if (!running_) break;
@@ -673,21 +662,8 @@ void TBackupFile::ReadSegment(ArchiveReader& archive, PendingOutput* output) {
     if (std::memcmp(marker, kSegmentMarker, 4) != 0) throw Error(kInvalidFileTypeMessage);
 
     std::vector<unsigned char> input(kBlockSize);
-    // One byte more than a block may hold, to tell a block that inflates to
-    // too much from a stream that is merely cut short.
-    std::vector<unsigned char> inflated(kBlockSize + 1);
-    z_stream stream{};
-    if (output && inflateInit(&stream) != Z_OK) {
-        SetError(kErrorCompression);
-        return;
-    }
-    struct StreamEnd {
-        z_stream* stream;
-        bool active;
-        ~StreamEnd() {
-            if (active) inflateEnd(stream);
-        }
-    } streamEnd{&stream, output != nullptr};
+    std::vector<unsigned char> inflated(kBlockSize);
+    backup::BlockDecompressor decompressor;
 
     for (;;) {
         std::int32_t length = archive.ReadInt32();
@@ -703,17 +679,10 @@ void TBackupFile::ReadSegment(ArchiveReader& archive, PendingOutput* output) {
         const unsigned char* bytes = input.data();
         size_t produced = static_cast<size_t>(size);
         if (length > 0) {
-            inflateReset(&stream);
-            stream.next_in = input.data();
-            stream.avail_in = static_cast<uInt>(size);
-            stream.next_out = inflated.data();
-            stream.avail_out = static_cast<uInt>(inflated.size());
-            int result = inflate(&stream, Z_FINISH);
-            produced = inflated.size() - stream.avail_out;
-            if (produced > static_cast<size_t>(kBlockSize)) ThrowDamaged();  // more than a block's worth of data
-            if (result != Z_STREAM_END || stream.avail_in != 0) {
-                SetError(kErrorCompression);
-                return;
+            switch (decompressor.Decompress(input.data(), static_cast<size_t>(size), inflated.data(), produced)) {
+                case backup::BlockDecompressor::kInflated: break;
+                case backup::BlockDecompressor::kTooLarge: ThrowDamaged();  // more than a block's worth of data
+                case backup::BlockDecompressor::kFailed: SetError(kErrorCompression); return;
             }
             bytes = inflated.data();
         }

@@ -8,38 +8,17 @@
 
 namespace orvel::backup {
 
-BlockCompressor::BlockCompressor(int level) { ready_ = deflateInit(&stream_, level) == Z_OK; }
-
-BlockCompressor::~BlockCompressor() {
-    if (ready_) deflateEnd(&stream_);
-}
-
-void BlockCompressor::Compress(Block& block) {
-    block.compressionFailed = false;
-    if (!ready_ || deflateReset(&stream_) != Z_OK) {
-        block.compressionFailed = true;
-        return;
-    }
-    stream_.next_in = block.input.data();
-    stream_.avail_in = static_cast<uInt>(block.inputLength);
-    stream_.next_out = block.output.data();
-    stream_.avail_out = kBlockSize;
-    int result = deflate(&stream_, Z_FINISH);
-    if (result == Z_STREAM_END) {
-        block.lengthField = static_cast<std::int32_t>(kBlockSize - stream_.avail_out);
-    } else if (result == Z_OK || result == Z_BUF_ERROR) {
-        block.lengthField = -block.inputLength;  // the output area is full: store the bytes as they are
-    } else {
-        block.compressionFailed = true;
-    }
-}
-
 namespace {
 
 // 0 means one per processor; anything below 1 compresses on the calling thread.
 int EffectiveThreads(int threads) {
     if (threads == 0) threads = static_cast<int>(std::thread::hardware_concurrency());
     return std::max(1, threads);
+}
+
+void CompressBlock(BlockCompressor& compressor, Block& block) {
+    block.lengthField = compressor.Compress(block.input.data(), block.inputLength, block.output.data());
+    block.compressionFailed = block.lengthField == 0;
 }
 
 }  // namespace
@@ -75,7 +54,7 @@ void BlockPipeline::Work() {
         Slot* slot = jobs_.front();
         jobs_.pop_front();
         lock.unlock();
-        compressor.Compress(slot->block);
+        CompressBlock(compressor, slot->block);
         lock.lock();
         slot->ready = true;
         jobDone_.notify_all();
@@ -137,7 +116,7 @@ void BlockPipeline::TopUp() {
         inFlight_.push_back(std::move(slot));
         if (!compress) continue;
         if (workers_.empty()) {
-            inlineCompressor_.Compress(raw->block);
+            CompressBlock(inlineCompressor_, raw->block);
             raw->ready = true;
         } else {
             {

@@ -1,6 +1,4 @@
 #pragma once
-#include <zlib.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -10,11 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "backup/backup_file.h"
+#include "backup/block_codec.h"
 
 namespace orvel::backup {
-
-constexpr int kBlockSize = TBackupFile::kBlockSize;
 
 // One block of a file ready for the archive, or the end of a file.
 struct Block {
@@ -32,24 +28,8 @@ struct Block {
     std::int32_t PayloadLength() const { return lengthField > 0 ? lengthField : -lengthField; }
 };
 
-// A zlib compression stream at one level, reused block after block.
-class BlockCompressor {
-public:
-    explicit BlockCompressor(int level);
-    ~BlockCompressor();
-    BlockCompressor(const BlockCompressor&) = delete;
-    BlockCompressor& operator=(const BlockCompressor&) = delete;
-    // Each block is one complete zlib stream, as a fresh stream would make
-    // it; a block whose stream does not fit in kBlockSize bytes is stored.
-    void Compress(Block& block);
-
-private:
-    z_stream stream_{};
-    bool ready_ = false;
-};
-
-// Reads the files in order in blocks of kBlockSize bytes and compresses them,
-// on the calling thread (threads 1) or on worker threads (threads > 1, 0 for
+// Reads the files in order in blocks of kBlockSize bytes and compresses them
+// at the compressor's `level` (CompressorLevel), on the calling thread (threads 1) or on worker threads (threads > 1, 0 for
 // one per processor) reading ahead a few blocks, possibly across files. Blocks
 // come out in file order whatever the number of threads, so the archive is
 // the same.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "util/buildinfo.h"
 #include "util/inifile.h"
 #include "util/text.h"
 
@@ -17,20 +18,55 @@ std::string ProgramFolder() {
     return WithTrailingDelimiter(self.parent_path().string());
 }
 
-std::string ProgramDataFolder() { return ProgramFolder(); }
+namespace {
 
-std::string WritableProgramFolder() {
-    const std::string program = ProgramFolder();
-    if (::access(program.c_str(), W_OK) == 0) return program;
+// Where an installed program keeps its shipped data, from the folder of its
+// executable (bin/ -> share/orvel/); set by the build from the install folders.
+std::string InstalledDataFolderOf(const std::string& programFolder) {
+    return WithTrailingDelimiter(
+        (std::filesystem::path(programFolder) / buildinfo::kDataFolderFromProgramFolder).lexically_normal().string());
+}
+
+bool IsFolder(const std::string& folder) {
+    std::error_code ec;
+    return std::filesystem::is_directory(folder, ec);
+}
+
+}  // namespace
+
+bool ProgramIsInstalled() { return IsFolder(InstalledDataFolderOf(ProgramFolder())); }
+
+std::string ProgramDataFolderOf(const std::string& programFolder) {
+    const std::string installed = InstalledDataFolderOf(programFolder);
+    return IsFolder(installed) ? installed : WithTrailingDelimiter(programFolder);
+}
+
+std::string ProgramDataFolder() { return ProgramDataFolderOf(ProgramFolder()); }
+
+std::string UserDataFolder() {
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
     std::filesystem::path folder = dataHome && *dataHome ? std::filesystem::path(dataHome)
                                    : std::filesystem::path(home && *home ? home : "/tmp") / ".local/share";
-    folder /= "Orvel";
+    return WithTrailingDelimiter((folder / "Orvel").string());
+}
+
+std::string WritableProgramFolderOf(const std::string& programFolder, bool programFolderWritable) {
+    if (programFolderWritable && !IsFolder(InstalledDataFolderOf(programFolder))) {
+        return WithTrailingDelimiter(programFolder);
+    }
+    const std::string folder = UserDataFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);  // a failure shows when something is written there
-    return WithTrailingDelimiter(folder.string());
+    return folder;
 }
+
+std::string WritableProgramFolder() {
+    const std::string program = ProgramFolder();
+    return WritableProgramFolderOf(program, ::access(program.c_str(), W_OK) == 0);
+}
+
+std::string DemoCompaniesFolder() { return DataFolder(ProgramDataFolder()); }
 
 std::string OrvelIniFile() { return SettingsFilePath(kOrvelIni); }
 

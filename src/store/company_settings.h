@@ -13,15 +13,30 @@ inline constexpr const char* kDefaultEmptyMask = "0.0.0.0.0.9.00.0.0.0.00.0000";
 
 // The folder of the program's executable.
 std::string ProgramFolder();
-// The folder of the data shipped with the program (Relatorios/, Modelo/):
-// the program folder.
+// Whether the program runs installed: its shipped data in share/orvel beside
+// the bin/ folder of the executable. Run from the build folder it is not.
+bool ProgramIsInstalled();
+// The folder of the data shipped with the program (Relatorios/, Modelo/, the
+// demo companies' Dados/, the help file): share/orvel/ of an installed
+// program, else the program folder.
 std::string ProgramDataFolder();
+// The per-user data folder $XDG_DATA_HOME/Orvel/ (default
+// ~/.local/share/Orvel/); not created here.
+std::string UserDataFolder();
 // The folder for what the program writes beside itself (the companion
-// exports, the default base folder): the program folder when the program may
-// write there, else the per-user data folder $XDG_DATA_HOME/Orvel/ (default
-// ~/.local/share/Orvel/), created when missing. An installed program's folder
-// is read-only.
+// exports, the default base folder): the program folder when the program
+// runs from a folder it may write to (the build folder), else the per-user
+// data folder, created when missing. An installed program never writes into
+// its own folders, even when it could (as root).
 std::string WritableProgramFolder();
+// The demo companies shipped with the program: ProgramDataFolder() + "Dados/".
+std::string DemoCompaniesFolder();
+
+// The rules behind ProgramDataFolder and WritableProgramFolder for a program
+// whose executable is in programFolder, open to tests.
+std::string ProgramDataFolderOf(const std::string& programFolder);
+std::string WritableProgramFolderOf(const std::string& programFolder, bool programFolderWritable);
+
 // Where Orvel.ini lives on this machine.
 std::string OrvelIniFile();
 // [Iniciar] DiretorioBase of Orvel.ini, default WritableProgramFolder().

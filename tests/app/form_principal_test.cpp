@@ -340,7 +340,7 @@ private slots:
     void HelpCommandFollowsTheHelpFile() {
         ShellFixture machine;
         machine.AddCompany("A", "Alpha");
-        const std::filesystem::path help = orvel::store::ProgramFolder() + "Orvel.hlp";
+        const std::filesystem::path help = orvel::store::ProgramDataFolder() + "Orvel.hlp";
         std::filesystem::remove(help);
         {
             auto window = machine.NewWindow();

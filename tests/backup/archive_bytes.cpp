@@ -53,9 +53,11 @@ std::string ReadFileBytes(const std::filesystem::path& file) {
 std::string Inflate(const std::string& stream) {
     std::string out(1 << 20, '\0');
     uLongf size = out.size();
-    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(stream.data()),
-                         stream.size()),
+    uLong consumed = stream.size();
+    EXPECT_EQ(uncompress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(stream.data()),
+                          &consumed),
               Z_OK);
+    EXPECT_EQ(consumed, stream.size()) << "bytes after the zlib stream";
     out.resize(size);
     return out;
 }

@@ -50,6 +50,8 @@ struct ParsedArchive {
 // departure from the layout.
 ParsedArchive ParseArchive(const std::filesystem::path& firstVolume);
 
+// zlib's own inflater and deflater, independent of the component's codec.
+// Inflate takes exactly one whole zlib stream.
 std::string Inflate(const std::string& stream);
 std::string Deflate(const std::string& data, int level = 9);
 // Bytes no compressor can shrink, the same for the same seed.

@@ -89,6 +89,42 @@ TEST_F(BackupFileTest, RoundTripsFilesAtEveryLevelAndThreadCount) {
     }
 }
 
+// Archives written before the blocks were made by libdeflate: zlib's own
+// streams, at every level it was asked for.
+TEST_F(BackupFileTest, ArchivesOfZlibStreamsRestore) {
+    {
+        SCOPED_TRACE("archive written by the zlib-based writer at clMax");
+        TBackupFile backup;
+        EventLog events(backup);
+        ASSERT_TRUE(backup.ExtractArchive(ORVEL_TEST_DATA "/backup/copia-zlib.bck", destination.string()));
+        EXPECT_EQ(backup.FileCount(), 3);
+        EXPECT_EQ(FilesBelow(destination), (std::vector<std::string>{"anexo.bin", "planocontas.dat", "vazio.dat"}));
+        EXPECT_EQ(ReadFileBytes(destination / "planocontas.dat"), CompressibleText(40000));
+        EXPECT_EQ(ReadFileBytes(destination / "anexo.bin"), RandomBytes(17000));
+        EXPECT_EQ(ReadFileBytes(destination / "vazio.dat"), "");
+        EXPECT_EQ(ModificationTime(destination / "planocontas.dat"), kFileTime);
+        EXPECT_TRUE(events.errors.empty());
+    }
+    std::string content = CompressibleText(20000, 5);
+    for (int level : {0, 1, 6, 9}) {
+        SCOPED_TRACE("zlib level " + std::to_string(level));
+        ArchiveBuilder archive;
+        archive.Header().Member("c:\\dados\\a.dat").Marker();
+        // At level 0 a full block's stream is larger than the block, which was then stored.
+        if (level == 0) {
+            archive.StoredBlock(content.substr(0, 16384));
+        } else {
+            archive.CompressedBlock(content.substr(0, 16384), level);
+        }
+        archive.CompressedBlock(content.substr(16384), level);
+        archive.SegmentEnd().End();
+        archive.Save(temp / "zlib.bck");
+        TBackupFile backup;
+        ASSERT_TRUE(backup.ExtractArchive((temp / "zlib.bck").string(), destination.string()));
+        EXPECT_EQ(ReadFileBytes(destination / "a.dat"), content);
+    }
+}
+
 TEST_F(BackupFileTest, ThreadedWriterMakesTheSameArchiveByteForByte) {
     MakeFiles({{"a.dat", CompressibleText(300000)},
                {"b.bin", RandomBytes(100000)},
@@ -147,13 +183,11 @@ TEST_F(BackupFileTest, CompressibleFileIsCutIntoBlocksOf16384Bytes) {
     const auto& member = parsed.members[0];
     EXPECT_EQ(member.inputSizes, (std::vector<std::int32_t>{16384, 16384, 7232}));
     for (auto length : member.lengths) EXPECT_GT(length, 0);
+    // ParseArchive inflates each block with zlib as one whole stream of its own.
     EXPECT_EQ(member.content, content);
-    // Each block is one complete zlib stream at level 9 of its own input.
-    ArchiveBuilder expected;
-    expected.Header("titulo", 40000, 1).Member(SourceName("a.dat"), backup::PackedDateOf(kFileTime)).Marker();
-    for (size_t at = 0; at < content.size(); at += 16384) expected.CompressedBlock(content.substr(at, 16384), 9);
-    expected.SegmentEnd().End();
-    EXPECT_EQ(ReadFileBytes(archive), expected.bytes);
+    ArchiveBuilder start;
+    start.Header("titulo", 40000, 1).Member(SourceName("a.dat"), backup::PackedDateOf(kFileTime)).Marker();
+    EXPECT_TRUE(ReadFileBytes(archive).starts_with(start.bytes));
 }
 
 TEST_F(BackupFileTest, IncompressibleFullBlocksAreStoredWithANegativeLength) {
@@ -162,12 +196,17 @@ TEST_F(BackupFileTest, IncompressibleFullBlocksAreStoredWithANegativeLength) {
     TBackupFile backup;
     backup.SetSaveFileID(false);
     ASSERT_TRUE(backup.WriteArchive({(source / "a.bin").string()}, archive));
-    ArchiveBuilder expected;
-    expected.Header("", 40000, 1).Member(SourceName("a.bin"), backup::PackedDateOf(kFileTime)).Marker();
-    expected.StoredBlock(content.substr(0, 16384)).StoredBlock(content.substr(16384, 16384));
+    ArchiveBuilder start;
+    start.Header("", 40000, 1).Member(SourceName("a.bin"), backup::PackedDateOf(kFileTime)).Marker();
+    start.StoredBlock(content.substr(0, 16384)).StoredBlock(content.substr(16384, 16384));
+    EXPECT_TRUE(ReadFileBytes(archive).starts_with(start.bytes));
     // The last 7232 bytes fit in the output area even as a zlib stream of stored deflate blocks.
-    expected.CompressedBlock(content.substr(32768), 9).SegmentEnd().End();
-    EXPECT_EQ(ReadFileBytes(archive), expected.bytes);
+    ParsedArchive parsed = ParseArchive(archive);
+    ASSERT_EQ(parsed.members.size(), 1u);
+    EXPECT_EQ(parsed.members[0].inputSizes, (std::vector<std::int32_t>{16384, 16384, 7232}));
+    EXPECT_GT(parsed.members[0].lengths.back(), 0);
+    EXPECT_EQ(parsed.members[0].content, content);
+    EXPECT_TRUE(parsed.ended);
 }
 
 TEST_F(BackupFileTest, FileListIsTheFirstMemberAndIsNeverRestored) {

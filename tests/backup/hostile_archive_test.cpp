@@ -149,6 +149,14 @@ TEST_F(HostileArchiveTest, DamagedArchivesStopWithAClearErrorAndKeepFinishedFile
              b.Text(stream.substr(0, stream.size() - 3)).SegmentEnd().End();
          }),
          "", TBackupFile::kErrorCompression},
+        {"checksum that does not match",
+         bytes([&](auto& b) {
+             member(b);
+             std::string stream = Deflate("conteúdo com a soma trocada");
+             stream.back() = static_cast<char>(stream.back() ^ 1);
+             b.Text(stream).SegmentEnd().End();
+         }),
+         "", TBackupFile::kErrorCompression},
         {"bytes after the zlib stream",
          bytes([&](auto& b) { member(b); b.Text(Deflate("abc") + "lixo").SegmentEnd().End(); }), "",
          TBackupFile::kErrorCompression},

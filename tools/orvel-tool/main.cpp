@@ -28,8 +28,9 @@ const std::vector<Command>& Commands() {
 namespace {
 
 void PrintHelp(std::ostream& out) {
-    out << "orvel-tool " << orvel::GetVersionText("") << " - command-line companion of Orvel\n\n"
-        << "Usage: orvel-tool COMMAND [ARGUMENTS]\n\nCommands:\n";
+    out << "Usage: orvel-tool COMMAND [ARGUMENTS]\n"
+        << "  or:  orvel-tool --help | --version\n"
+        << "The command-line companion of Orvel " << orvel::GetVersionText("") << ".\n\nCommands:\n";
     for (const auto& command : orvel::tool::Commands()) {
         out << "  " << command.usage << "\n      " << command.summary << "\n";
     }
@@ -42,6 +43,10 @@ int main(int argc, char* argv[]) {
     if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintHelp(std::cout);
         return args.empty() ? 2 : 0;
+    }
+    if (args[0] == "--version") {
+        std::cout << "orvel-tool " << orvel::GetVersionText("") << "\n";
+        return 0;
     }
     for (const auto& command : orvel::tool::Commands()) {
         if (command.name != args[0]) continue;
