@@ -137,7 +137,15 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
 }
 
 TFormPrincipal::~TFormPrincipal() {
-    // The editing rules let go of the store while it exists.
+    // Nothing may reach the window once this body has run: Qt's base
+    // destructor would hide a visible window, moving the focus out of the
+    // grid and editors, whose handlers call into the window. So the window
+    // is hidden now, while it is whole, and stops filtering the events.
+    qApp->removeEventFilter(this);
+    hide();
+    // The searches and the editing rules let go of the grid, pages, actions
+    // and store while those exist.
+    delete findChild<SearchWiring*>();
     delete findChild<EditingWiring*>();
     // The chart view's controls let go of the data sources while they exist.
     if (auto* view = findChild<ViewWiring*>()) view->Unbind();

@@ -64,6 +64,10 @@ ViewWiring::ViewWiring(TFormPrincipal& form) : QObject(&form), form_(form) {
 ViewWiring::~ViewWiring() = default;
 
 void ViewWiring::Unbind() {
+    // The record pages' hooks call into the window and the view.
+    pages_->ShowHint = nullptr;
+    pages_->OnOrderRequested = nullptr;
+    view_->RepaintTabs = nullptr;
     view_->Detach();
     form_.grdPlano->SetDataSource(nullptr);
     browse::UnbindDataControls(&form_);
