@@ -29,24 +29,24 @@ enum ErrorClass { kPlain, kValidate, kConvert, kAbort, kStd };
 
 const char* const kHint = "\r\nCorrija ou pressione ESC para cancelar.";
 
-// A widget whose key handler fails, as an editor whose rule refuses a key;
-// guarded as every handler of the program is, or not.
+// A widget whose key handler fails, as an editor whose rule refuses a key,
+// through the error boundary as every handler of the program does.
 class FailingEditor : public QWidget {
-public:
-    explicit FailingEditor(bool guarded) : guarded_(guarded) {}
-
 protected:
     void keyPressEvent(QKeyEvent*) override {
-        auto fail = [] { throw orvel::Error("Key violation."); };
-        if (guarded_) {
-            orvel::browse::Guarded(this, fail);
-        } else {
-            fail();
-        }
+        orvel::browse::Guarded(this, [] { throw orvel::Error("Key violation."); });
     }
+};
 
-private:
-    bool guarded_;
+// An object whose event handler lets an error out: what the application
+// object catches as the last net. (A plain object and event, so that the
+// error passes through no clean-up of Qt's.)
+class UnguardedObject : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) throw orvel::Error("Key violation.");
+        return QObject::event(event);
+    }
 };
 
 }  // namespace
@@ -136,7 +136,7 @@ private slots:
         QTRY_COMPARE(answerer.seen.size(), size_t(2));
         QCOMPARE(answerer.seen[1].text, QString("disk full"));
 
-        FailingEditor editor(true);
+        FailingEditor editor;
         QTest::keyClick(&editor, Qt::Key_A);
         QTRY_COMPARE(answerer.seen.size(), size_t(3));
         QVERIFY(answerer.seen[2].text.startsWith(QString::fromUtf8("Você está tentando cadastrar")));
@@ -146,10 +146,10 @@ private slots:
     // crash: the application object is the last net.
     void TheApplicationObjectIsTheLastNet() {
         MessageBoxAnswerer answerer;
-        FailingEditor editor(false);
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        UnguardedObject receiver;
+        QEvent event(QEvent::User);
         auto* application = static_cast<orvel::app::OrvelApplication*>(qApp);
-        QVERIFY(!application->OrvelApplication::notify(&editor, &key));
+        QVERIFY(!application->OrvelApplication::notify(&receiver, &event));
         QCOMPARE(answerer.seen.size(), size_t(1));
         QVERIFY(answerer.seen[0].text.startsWith(QString::fromUtf8("Você está tentando cadastrar")));
     }
