@@ -91,7 +91,11 @@ TReportPreview::TReportPreview(ReportComponent& report, ReportDesigner* designer
     UpdateState();
 }
 
-TReportPreview::~TReportPreview() = default;
+TReportPreview::~TReportPreview() {
+    // Qt's base destructor takes the toolbar's widgets away, moving the focus
+    // out of the zoom box; no handler may then reach this half-destroyed window.
+    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
+}
 
 void TReportPreview::CreateActions() {
     auto make = [this](const char* name, const QString& text, const QIcon& icon, const QKeySequence& key = {}) {
