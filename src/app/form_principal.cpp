@@ -37,6 +37,7 @@
 #include "app/search_wiring.h"
 #include "app/ui_helpers.h"
 #include "app/view_wiring.h"
+#include "app/walk_commands_wiring.h"
 #include "app/window_placement.h"
 #include "store/company_settings.h"
 #include "store/database.h"
@@ -132,6 +133,7 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new SearchWiring(*this);
     new EditingWiring(*this);
     new ImportWiring(*this);
+    new WalkCommandsWiring(*this);
     new CompanyImportWiring(*this);
     new ExportWiring(*this);
     new ReportsWiring(*this);
@@ -862,6 +864,7 @@ void TFormPrincipal::SetPreviousClassificationMask(const std::string& mask) {
 void TFormPrincipal::ShowMaintenanceCommands() {
     mnuManutencao->menuAction()->setVisible(true);
     actImportar->setVisible(true);
+    findChild<WalkCommandsWiring*>()->Ajustarhfen1->setVisible(true);
 }
 
 void TFormPrincipal::UpdateActions() {

@@ -17,6 +17,10 @@ ChartWalk::ChartWalk(store::DataSet& dataSet, WalkProgress* progress, Options op
         dataSet_.DisableControls();
         controlsDisabled_ = true;
     }
+    if (options_.batchMode) {
+        *options_.batchMode = true;
+        batchModeSet_ = true;
+    }
     bookmark_ = dataSet_.GetBookmark();
 }
 
@@ -31,6 +35,10 @@ void ChartWalk::Restore() noexcept {
         }
     }
     try {
+        if (dataSet_.Editing()) dataSet_.Cancel();
+    } catch (...) {
+    }
+    try {
         // A remembered record that the walk deleted leaves the cursor where
         // the walk ended.
         if (dataSet_.Active() && dataSet_.BookmarkValid(bookmark_) && dataSet_.GetBookmark() != bookmark_)
@@ -43,6 +51,10 @@ void ChartWalk::Restore() noexcept {
             dataSet_.EnableControls();
         } catch (...) {
         }
+    }
+    if (batchModeSet_) {
+        batchModeSet_ = false;
+        *options_.batchMode = false;
     }
 }
 
@@ -75,11 +87,23 @@ bool ChartWalk::Run(const std::function<WalkStep(store::DataSet&)>& visit) {
 
 bool ChartWalk::RunFromCurrent(const std::function<WalkStep(store::DataSet&)>& visit) {
     Begin();
+    // The last record visited that is still there: a deletion of the last
+    // records leaves the cursor on it (the data set does not report its end
+    // then).
+    store::DataSet::Bookmark lastKept;
     while (!dataSet_.Eof()) {
+        const store::DataSet::Bookmark visiting = dataSet_.GetBookmark();
         const WalkStep step = visit(dataSet_);
         if (step == WalkStep::Stop) break;
-        if (step == WalkStep::Next) dataSet_.Next();
+        bool end = false;
+        if (step == WalkStep::Next) {
+            dataSet_.Next();
+        } else {
+            end = lastKept && dataSet_.GetBookmark() == lastKept;
+        }
+        if (dataSet_.BookmarkValid(visiting)) lastKept = visiting;
         if (!AfterRecord()) return false;
+        if (end) break;
     }
     return true;
 }

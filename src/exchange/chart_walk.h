@@ -35,7 +35,10 @@ private:
 // What a visitor tells the walk after a record.
 enum class WalkStep {
     Next,  // go on with the following record
-    Stay,  // the visitor already stands on the record to visit next (it deleted or moved the last one)
+    // The visitor already stands on the record to visit next (it deleted the
+    // last one). Standing on a record visited before means the deleted
+    // records were the last ones: the walk ends.
+    Stay,
     Stop,  // the walk ends here
 };
 
@@ -56,6 +59,9 @@ public:
         // Asked right after the messages were processed: true ends the walk
         // (quietly: Run answers false).
         std::function<bool()> stopRequested;
+        // A flag on while the walk lives (the chart rules' BatchMode: no
+        // questions, no progress windows of their own), off again at its end.
+        bool* batchMode = nullptr;
     };
 
     // progress may be null (no progress shown).
@@ -93,6 +99,7 @@ private:
     Options options_;
     store::DataSet::Bookmark bookmark_;
     bool controlsDisabled_ = false;
+    bool batchModeSet_ = false;
     bool progressShown_ = false;
     int visited_ = 0;
 };
