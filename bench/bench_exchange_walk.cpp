@@ -45,9 +45,7 @@ struct OpenChart {
         store.SetCompanyFolder(ChartFolder());
         store.SetClassificationMask(store::kDefaultEmptyMask);
         store.SetPreviousClassificationMask(store::kDefaultEmptyMask);
-        store.conMaster.StartTransaction();
         exchange::AdjustSynthetics(store);
-        store.conMaster.Commit();
     }
 };
 

@@ -7,6 +7,7 @@
 #include "exchange/text_export.h"
 #include "store/schemas.h"
 #include "util/text.h"
+#include "util/userinterface.h"
 
 namespace orvel::exchange {
 
@@ -129,11 +130,15 @@ int AdjustSynthetics(store::CompanyStore& store) {
             chart::FindSyntheticParent(*store.tblPlanoClassificacao, store.tblPlanoNivel->AsInteger(), store.tblPlanoClone);
         if (store.tblPlanoSintetica->PlainValue() != parent) changes.emplace_back(chart.RecordBookmark(), std::move(parent));
     });
+    BusyCursor busy;
+    PostBatches posts(store.conMaster);
     for (const auto& [bookmark, parent] : changes) {
+        ProcessMessages();
         chart.GotoBookmark(bookmark);
         chart.Edit();
         store.tblPlanoSintetica->SetPlainValue(parent);
         chart.Post();
+        posts.Posted();
     }
     return static_cast<int>(changes.size());
 }
@@ -142,6 +147,7 @@ int AdjustAnalytics(store::CompanyStore& store) {
     DataSet& chart = store.tblPlano;
     ProgressWindow progress(kAnalyticsProgressText);
     ChartWalk walk(chart, &progress);
+    PostBatches posts(store.conMaster);
     int changed = 0;
     walk.Run([&](DataSet&) {
         const int64_t level = store.tblPlanoNivel->AsInteger();
@@ -156,6 +162,7 @@ int AdjustAnalytics(store::CompanyStore& store) {
             chart.Edit();
             store.tblPlanoAnalitica->SetAsBoolean(true);
             chart.Post();
+            posts.Posted();
             ++changed;
         }
         return WalkStep::Next;
@@ -168,6 +175,7 @@ int AdjustContinua(store::CompanyStore& store) {
     store::MemoField& funcionamento = *store.tblPlanoFuncionamento;
     ProgressWindow progress(kContinuaProgressText);
     ChartWalk walk(chart, &progress);
+    PostBatches posts(store.conMaster);
     int changed = 0;
     walk.Run([&](DataSet&) {
         if (funcionamento.IsNull()) return WalkStep::Next;
@@ -176,6 +184,7 @@ int AdjustContinua(store::CompanyStore& store) {
         chart.Edit();
         funcionamento.SetAsString(RemovePageBreakRemarks(text));
         chart.Post();
+        posts.Posted();
         ++changed;
         return WalkStep::Next;
     });

@@ -6,6 +6,26 @@
 
 namespace orvel::exchange {
 
+PostBatches::PostBatches(store::Database& database, int postsPerTransaction)
+    : database_(database), postsPerTransaction_(std::max(postsPerTransaction, 1)), owns_(!database.InTransaction()) {
+    if (owns_) database_.StartTransaction();
+}
+
+PostBatches::~PostBatches() {
+    if (!owns_) return;
+    try {
+        database_.Commit();
+    } catch (...) {
+    }
+}
+
+void PostBatches::Posted() {
+    if (!owns_ || ++pending_ < postsPerTransaction_) return;
+    database_.Commit();
+    database_.StartTransaction();
+    pending_ = 0;
+}
+
 void ProgressWindow::Begin(int maximum) { ShowProgress(text_, maximum, caption_); }
 void ProgressWindow::Step() { StepProgress(1); }
 void ProgressWindow::End() { HideProgress(); }

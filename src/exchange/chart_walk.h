@@ -3,9 +3,34 @@
 #include <optional>
 #include <string>
 
+#include "store/database.h"
 #include "store/dataset.h"
 
 namespace orvel::exchange {
+
+// The posts of a batch command grouped into transactions of a database, so
+// that thousands of changed records do not each wait for the disk: a
+// transaction is committed after every so many posts and when the object
+// goes, also after an error (what was posted stays, as it would have post by
+// post). Not for changes that open transactions of their own (the rules'
+// sub-account moves and deletions), whose all-or-nothing an outer
+// transaction would take over. Inside a transaction already open, the outer
+// one decides.
+class PostBatches {
+public:
+    explicit PostBatches(store::Database& database, int postsPerTransaction = 1000);
+    ~PostBatches();
+    PostBatches(const PostBatches&) = delete;
+    PostBatches& operator=(const PostBatches&) = delete;
+    // After each post.
+    void Posted();
+
+private:
+    store::Database& database_;
+    int postsPerTransaction_;
+    bool owns_;
+    int pending_ = 0;
+};
 
 // Where a walk shows how far it got.
 class WalkProgress {

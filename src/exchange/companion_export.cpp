@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <memory>
 
 #include "exchange/chart_walk.h"
@@ -54,29 +55,6 @@ void AddFields(store::DataSet& dataSet, const store::TableSchema& schema, const 
         }
     }
 }
-
-// Ends the destination's transaction: what was posted stays, also when an
-// error ends the export (a record half entered is dropped).
-class PostedRecordsStay {
-public:
-    PostedRecordsStay(store::Database& database, store::DataSet& dataSet) : database_(database), dataSet_(dataSet) {
-        database_.StartTransaction();
-    }
-    ~PostedRecordsStay() {
-        try {
-            if (dataSet_.Editing()) dataSet_.Cancel();
-            database_.Commit();
-        } catch (...) {
-        }
-    }
-    void Commit() { database_.Commit(); }
-    PostedRecordsStay(const PostedRecordsStay&) = delete;
-    PostedRecordsStay& operator=(const PostedRecordsStay&) = delete;
-
-private:
-    store::Database& database_;
-    store::DataSet& dataSet_;
-};
 
 // An apostrophe inside a quoted Pascal string is written twice.
 std::string Quoted(std::string_view text) {
@@ -161,7 +139,8 @@ int ExportToBrisum(store::CompanyStore& store, const std::string& modelFolder, c
     ChartWalk::Options options;
     options.messagesEvery = kExportMessagesEvery;
     ChartWalk walk(chart, progress, options);
-    PostedRecordsStay posted(destination, tblDestino);
+    // One transaction; what was posted before an error stays.
+    PostBatches posts(destination, std::numeric_limits<int>::max());
     walk.Read([&](store::DataSet&) {
         tblDestino.Append();
         for (const auto& [field, source] : copied)
@@ -171,8 +150,8 @@ int ExportToBrisum(store::CompanyStore& store, const std::string& modelFolder, c
         dtAlteracao->SetValue(now);
         excluido->SetAsBoolean(false);
         tblDestino.Post();
+        posts.Posted();
     });
-    posted.Commit();
     return walk.Visited();
 }
 

@@ -157,3 +157,37 @@ TEST_F(WalkTest, AnErrorEndsTheWalkWithEverythingPutBack) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PostBatches, WhatWasPostedStaysOnDiskWhenAnErrorEndsTheWork) {
+    fixture::BrowseCompany company;
+    store::Database& database = company.store.conMaster;
+    store::DataSet& chart = company.store.tblPlano;
+    EXPECT_THROW(
+        {
+            PostBatches posts(database, 2);
+            for (const char* account : {"3", "31", "311"}) {
+                company.Select(account);
+                chart.Edit();
+                company.store.tblPlanoNome->SetAsString("Lote");
+                chart.Post();
+                posts.Posted();
+            }
+            throw Error("falhou");
+        },
+        Error);
+    EXPECT_FALSE(database.InTransaction());
+    // Read by another connection: the three names are in the file.
+    store::Database reader("Leitor");
+    reader.SetFolder(company.store.GetCompanyFolder());
+    store::DataSet table;
+    table.SetDatabase(&reader);
+    table.SetTableName("PlanoContas");
+    table.Open();
+    int renamed = 0;
+    for (table.First(); !table.Eof(); table.Next()) renamed += table.FieldByName("Nome")->AsString() == "Lote";
+    EXPECT_EQ(renamed, 3);
+}
+
+}  // namespace
