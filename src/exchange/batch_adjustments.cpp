@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "exchange/chart_walk.h"
-#include "exchange/text_export.h"
 #include "store/schemas.h"
 #include "util/text.h"
 #include "util/userinterface.h"
@@ -59,9 +58,10 @@ private:
     std::string previous_;
 };
 
-ChartWalk::Options BatchOptions(chart::ChartRules& rules) {
+ChartWalk::Options WalkOptions(bool* batchMode = nullptr) {
     ChartWalk::Options options;
-    options.batchMode = &rules.BatchMode;
+    options.messagesEvery = kWalkMessagesEvery;
+    options.batchMode = batchMode;
     return options;
 }
 
@@ -118,22 +118,28 @@ void AdjustHyphens(store::Field& memo) {
 
 int AdjustSynthetics(store::CompanyStore& store) {
     DataSet& chart = store.tblPlano;
-    ChartWalk::Options options;
-    options.disableControls = false;
-    options.messagesEvery = kExportMessagesEvery;
-    ChartWalk walk(chart, nullptr, options);
-    // The accounts are read in place and only those to change are visited:
-    // the grid does not follow the look-ups.
+    // The accounts are read in place and only those to change are visited
+    // afterwards: the grid does not follow the look-ups.
     std::vector<std::pair<DataSet::Bookmark, std::string>> changes;
-    walk.Read([&](DataSet&) {
-        std::string parent =
-            chart::FindSyntheticParent(*store.tblPlanoClassificacao, store.tblPlanoNivel->AsInteger(), store.tblPlanoClone);
-        if (store.tblPlanoSintetica->PlainValue() != parent) changes.emplace_back(chart.RecordBookmark(), std::move(parent));
-    });
+    {
+        ChartWalk::Options options;
+        options.disableControls = false;
+        options.messagesEvery = kWalkMessagesEvery;
+        ChartWalk walk(chart, nullptr, options);
+        walk.Read([&](DataSet&) {
+            std::string parent = chart::FindSyntheticParent(*store.tblPlanoClassificacao,
+                                                            store.tblPlanoNivel->AsInteger(), store.tblPlanoClone);
+            if (store.tblPlanoSintetica->PlainValue() != parent)
+                changes.emplace_back(chart.RecordBookmark(), std::move(parent));
+        });
+    }
+    if (changes.empty()) return 0;
+    // A first run on a chart can change most of its accounts: the grid is
+    // told once at the end rather than scrolled through each of them.
     BusyCursor busy;
+    const ChartWalk changing(chart, nullptr);
     PostBatches posts(store.conMaster);
     for (const auto& [bookmark, parent] : changes) {
-        ProcessMessages();
         chart.GotoBookmark(bookmark);
         chart.Edit();
         store.tblPlanoSintetica->SetPlainValue(parent);
@@ -146,7 +152,7 @@ int AdjustSynthetics(store::CompanyStore& store) {
 int AdjustAnalytics(store::CompanyStore& store) {
     DataSet& chart = store.tblPlano;
     ProgressWindow progress(kAnalyticsProgressText);
-    ChartWalk walk(chart, &progress);
+    ChartWalk walk(chart, &progress, WalkOptions());
     PostBatches posts(store.conMaster);
     int changed = 0;
     walk.Run([&](DataSet&) {
@@ -174,7 +180,7 @@ int AdjustContinua(store::CompanyStore& store) {
     DataSet& chart = store.tblPlano;
     store::MemoField& funcionamento = *store.tblPlanoFuncionamento;
     ProgressWindow progress(kContinuaProgressText);
-    ChartWalk walk(chart, &progress);
+    ChartWalk walk(chart, &progress, WalkOptions());
     PostBatches posts(store.conMaster);
     int changed = 0;
     walk.Run([&](DataSet&) {
@@ -197,7 +203,7 @@ int DeleteExterior(store::CompanyStore& store, chart::ChartRules& rules) {
     const int before = all.RecordCount();
     {
         ProgressWindow progress(kExteriorProgressText);
-        ChartWalk walk(chart, &progress, BatchOptions(rules));
+        ChartWalk walk(chart, &progress, WalkOptions(&rules.BatchMode));
         walk.Run([&](DataSet&) {
             const std::string name = store.tblPlanoNome->AsString();
             if (!ContainsText(name, "Operações com o Exterior") && !ContainsText(name, "Sucursais no Exterior"))
@@ -215,7 +221,7 @@ int AdjustLevel7(store::CompanyStore& store, chart::ChartRules& rules) {
     TLXAccountStructure scratch(classification.EmptyMask());
     if (chart.IsEmpty() || scratch.Structure().Count() < 9) return 0;
     ProgressWindow progress(kLevel7ProgressText);
-    ChartWalk walk(chart, &progress, BatchOptions(rules));
+    ChartWalk walk(chart, &progress, WalkOptions(&rules.BatchMode));
     const IndexScope classificationOrder(chart, store::kIndexClassificacao);
     chart.FindNearest({store::Value{std::string("4")}});
     int changed = 0;

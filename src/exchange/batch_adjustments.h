@@ -51,8 +51,8 @@ void AdjustHyphens(store::Field& memo);
 
 // "Ajustar Sintéticas...": each shown account's Sintetica set to the synthetic
 // account found for it (FindSyntheticParent) when it differs. Reads the
-// accounts in place, so the grid (whose controls stay on) does not follow the
-// walk; shows no progress.
+// accounts in place with the grid's controls on (the grid does not follow
+// the look-ups), then writes the changes with them off; shows no progress.
 int AdjustSynthetics(store::CompanyStore& store);
 
 // "Ajustar Analíticas...": an account of Nivel 9 or more followed in the

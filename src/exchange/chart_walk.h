@@ -8,6 +8,12 @@
 
 namespace orvel::exchange {
 
+// How often the commands that walk the chart let pending window messages be
+// processed: every record would repaint the progress window for each (a
+// walk of 30,000 accounts then takes half a minute instead of a second or
+// two), while a hundred records pass in about a millisecond.
+inline constexpr int kWalkMessagesEvery = 100;
+
 // The posts of a batch command grouped into transactions of a database, so
 // that thousands of changed records do not each wait for the disk: a
 // transaction is committed after every so many posts and when the object

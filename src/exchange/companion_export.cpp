@@ -137,7 +137,7 @@ int ExportToBrisum(store::CompanyStore& store, const std::string& modelFolder, c
     store::Field* excluido = tblDestino.FieldByName("Excluido");
 
     ChartWalk::Options options;
-    options.messagesEvery = kExportMessagesEvery;
+    options.messagesEvery = kWalkMessagesEvery;
     ChartWalk walk(chart, progress, options);
     // One transaction; what was posted before an error stays.
     PostBatches posts(destination, std::numeric_limits<int>::max());
@@ -215,7 +215,7 @@ int ExportToKelvra(store::CompanyStore& store, const std::string& file, WalkProg
         store::DataSet& chart = store.tblPlano;
         store::TLXAccountStructureField& classification = *store.tblPlanoClassificacao;
         ChartWalk::Options options;
-        options.messagesEvery = kExportMessagesEvery;
+        options.messagesEvery = kWalkMessagesEvery;
         ChartWalk walk(chart, progress, options);
         walk.Read([&](store::DataSet&) {
             unit.Add(classification.ValueUpToLevel(1), classification.AsString(), store.tblPlanoNome->AsString(),
