@@ -17,6 +17,7 @@
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/schemas.h"
+#include "store/sqlite.h"
 #include "store/table_file.h"
 #include "util/errors.h"
 #include "util/format.h"
@@ -99,6 +100,10 @@ void CreateBookkeepingModel(const std::string& folder) {
     fs::remove(path, ignored);
     store::RemoveTableCompanions(path);
     store::CreateTableFile(path, store::PlanoSchema(), store::TableVersion{1, 0}, store::kLanguagePortugueseBrazil);
+    // With the rollback journal, reading the model (from the folder of an
+    // installed program, where nothing is written) needs no companion files.
+    store::Connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, kBookkeepingTableName)
+        .Exec("PRAGMA journal_mode=DELETE");
 }
 
 int ExportToBrisum(store::CompanyStore& store, const std::string& modelFolder, const std::string& destinationFolder,

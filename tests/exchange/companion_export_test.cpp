@@ -163,7 +163,10 @@ TEST_F(BrisumTest, TheShownAccountsFillAFreshCopyOfTheModel) {
     store::DataSet& plano = chart.store.tblPlano;
     chart.Select("1.1");
     ProgressWindow progress(kBrisumProgressText, kCompanionProgressCaption);
+    // The model is only read (it may lie where nothing can be written).
+    const auto modelTime = std::filesystem::last_write_time(model);
     EXPECT_EQ(ExportToBrisum(chart.store, model, destination, &progress), 4);
+    EXPECT_EQ(std::filesystem::last_write_time(model), modelTime);
     const std::vector<std::string> all{
         "1|1|ATIVO|False|D|1|1|0",
         "2|11|Circulante|False|D|11|2|1",
