@@ -39,6 +39,7 @@
 #include "app/search_wiring.h"
 #include "app/ui_helpers.h"
 #include "app/view_wiring.h"
+#include "app/walk_commands_wiring.h"
 #include "app/window_placement.h"
 #include "browse/error_boundary.h"
 #include "store/company_settings.h"
@@ -137,6 +138,7 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new SearchWiring(*this);
     new EditingWiring(*this);
     new ImportWiring(*this);
+    new WalkCommandsWiring(*this);
     new CompanyImportWiring(*this);
     new ExportWiring(*this);
     new ReportsWiring(*this);
@@ -898,6 +900,7 @@ void TFormPrincipal::SetPreviousClassificationMask(const std::string& mask) {
 void TFormPrincipal::ShowMaintenanceCommands() {
     mnuManutencao->menuAction()->setVisible(true);
     actImportar->setVisible(true);
+    findChild<WalkCommandsWiring*>()->Ajustarhfen1->setVisible(true);
 }
 
 void TFormPrincipal::UpdateActions() {

@@ -90,8 +90,8 @@ public:
     void SetPreviousClassificationMask(const std::string& mask);
 
     // The maintenance menu and the commands kept for the people who maintain
-    // charts ("Importar..."), hidden unless the program is started with
-    // --manutencao.
+    // charts ("Importar...", "Ajustar hífen / \"CONTINUA...\""), hidden unless
+    // the program is started with --manutencao.
     void ShowMaintenanceCommands();
 
     // Evaluates every command's state now (menus call it before they open;

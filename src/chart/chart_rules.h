@@ -45,6 +45,13 @@ public:
     virtual void ShowAnnotationEditor() {}
 };
 
+// The synthetic account an account is listed under: for an account of
+// `level` (its stored Nivel), the nearest existing account above its
+// classification, each level above tried as it is and then with that level at
+// its empty value; empty when there is none (always for level 1). Looks up on
+// `clone`, which takes the classification index.
+std::string FindSyntheticParent(store::TLXAccountStructureField& classification, int64_t level, store::DataSet& clone);
+
 // The switches as plain values, for tests and for procedures run without a
 // window.
 class HeadlessChartHost : public ChartRulesHost {
