@@ -43,6 +43,7 @@ void WriteCompanyFolder(const std::string& folder, const std::vector<Account>& a
             chart.FieldByName("Nivel")->SetAsInteger(level);
             chart.FieldByName("Tipo")->SetAsInteger(a.tipo);
             chart.FieldByName("Status")->SetAsInteger(a.status);
+            for (const auto& [column, text] : a.memos) chart.FieldByName(column)->SetAsString(text);
             chart.Post();
         }
         database.Commit();
