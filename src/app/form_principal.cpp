@@ -25,6 +25,7 @@
 #include "app/about_box.h"
 #include "app/action_icons.h"
 #include "app/app_exception.h"
+#include "app/company_import_wiring.h"
 #include "app/dlg_empresa.h"
 #include "app/dlg_progresso.h"
 #include "app/editing_wiring.h"
@@ -128,6 +129,7 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new SearchWiring(*this);
     new EditingWiring(*this);
     new ImportWiring(*this);
+    new CompanyImportWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {

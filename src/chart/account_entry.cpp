@@ -73,9 +73,12 @@ void ChartRules::CheckClassification() {
         throw Error("Não é permitido alterar a Classificação de contas definidas pela ANS!");
     if (tipo == 3) throw Error("Não é permitido alterar a Classificação de contas definidas pela Dodoza do Brasil!");
 
-    const std::string mask = store_.tblPlanoClassificacao->EmptyMask();
-    TLXAccountStructure entered(mask);
-    TLXAccountStructure parent(mask);
+    // The scratch structures live with the rules: a batch of entries (an
+    // import) would otherwise build two of them per account.
+    TLXAccountStructure& entered = scratchEntered_;
+    TLXAccountStructure& parent = scratchParent_;
+    UseCompanyMask(entered);
+    UseCompanyMask(parent);
     entered.SetValue(store_.tblPlanoClassificacao->AsString());
 
     if (plano.State() == DataSetState::Edit) {

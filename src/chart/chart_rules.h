@@ -178,6 +178,10 @@ private:
     bool syntheticChanged_ = false;
     bool gridWasFocused_ = false;
     TLXAccountStructure startOfEdit_;
+    // The entered classification and its parent, checked by the
+    // classification rules.
+    TLXAccountStructure scratchEntered_;
+    TLXAccountStructure scratchParent_;
     // The transaction opened by a sub-account move, committed with the post
     // of the moved account and rolled back when that post fails.
     std::unique_ptr<detail::OwnTransaction> moveTransaction_;

@@ -49,6 +49,12 @@ void Database::SetFolder(const std::string& folder) {
     folder_ = folder;
 }
 
+void Database::SetReadOnly(bool readOnly) {
+    if (connected_ || connection_)
+        throw Error(Format("Não é possível mudar o modo do banco de dados \"%s\" enquanto ele está conectado.", name_));
+    readOnly_ = readOnly;
+}
+
 void Database::Connect() {
     if (connected_ || inMemory_) {
         connected_ = true;
@@ -64,6 +70,7 @@ void Database::EnsureConnection() {
     // The main database is a private in-memory one; every table file is
     // attached to it, so one transaction spans all tables of the folder.
     connection_ = Connection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, name_);
+    if (readOnly_) connection_.Exec("PRAGMA query_only=1");
 }
 
 void Database::Disconnect() {
@@ -162,7 +169,7 @@ std::shared_ptr<TableData> Database::OpenTable(const std::string& tableName, Ope
     attach.BindText(1, path);
     attach.Run();
     try {
-        if (!inWalMode) connection().Prepare("PRAGMA " + QuoteIdentifier(alias) + ".journal_mode=WAL", displayName).Run();
+        if (!inWalMode && !readOnly_) connection().Prepare("PRAGMA " + QuoteIdentifier(alias) + ".journal_mode=WAL", displayName).Run();
         connection().Exec("PRAGMA " + QuoteIdentifier(alias) + ".synchronous=FULL");
         auto table = std::make_shared<TableData>(*this, tableName, displayName, alias, lock);
         tables_[key] = table;

@@ -38,6 +38,12 @@ public:
     const std::string& folder() const { return folder_; }
     // Only while disconnected.
     void SetFolder(const std::string& folder);
+    // A read-only database reads its folder's tables and never writes to
+    // them: its connection refuses every write, and a table file is opened
+    // as it is (an older journal mode is not converted). Only while
+    // disconnected.
+    void SetReadOnly(bool readOnly);
+    bool ReadOnly() const { return readOnly_; }
 
     bool Connected() const { return connected_; }
     void Connect();
@@ -73,6 +79,7 @@ private:
 
     std::string name_;
     bool inMemory_ = false;
+    bool readOnly_ = false;
     std::string folder_;
     bool connected_ = false;
     bool inTransaction_ = false;

@@ -100,10 +100,12 @@ void TableData::Load() {
     }
     sql += " FROM " + Qualified("records");
     {
-        // Room for every row at once: growing the columns row by row would
-        // copy them over and over.
+        // Room for every row at once, and for the rows a session adds:
+        // growing the columns row by row would copy them over and over, and
+        // the first insert after opening a large table would move them all.
         Statement count = database_.connection().Prepare("SELECT count(*) FROM " + Qualified("records"), displayName_);
         size_t rows = count.Step() ? static_cast<size_t>(count.ColumnInt(0)) : 0;
+        rows += rows / 8 + 64;
         rowids_.reserve(rows);
         nulls_.reserve(rows);
         slotOfRowId_.reserve(rows);
