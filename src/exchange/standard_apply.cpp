@@ -7,6 +7,7 @@
 
 #include "accounts/classification.h"
 #include "chart/cursor_scopes.h"
+#include "exchange/chart_batch.h"
 #include "store/schemas.h"
 #include "util/format.h"
 #include "util/userinterface.h"
@@ -41,74 +42,6 @@ private:
     chart::ChartRules& rules_;
     bool batch_;
     bool lifted_;
-};
-
-// Events of the chart cursor put aside while the work runs: the window's
-// reactions to each record (the row-change sequence, the record page and the
-// focus on a new or edited record) are for the person's own edits.
-class SuspendedEvents {
-public:
-    explicit SuspendedEvents(DataSet& chart) : chart_(chart) {
-        for (auto event : kEvents) saved_.push_back(std::exchange(chart_.*event, nullptr));
-    }
-    ~SuspendedEvents() { Restore(); }
-    SuspendedEvents(const SuspendedEvents&) = delete;
-    SuspendedEvents& operator=(const SuspendedEvents&) = delete;
-    void Restore() {
-        if (saved_.empty()) return;
-        for (size_t i = 0; i < kEvents.size(); ++i) chart_.*kEvents[i] = std::move(saved_[i]);
-        saved_.clear();
-    }
-
-private:
-    static constexpr std::array<DataSet::Event DataSet::*, 3> kEvents = {&DataSet::AfterInsert, &DataSet::AfterEdit,
-                                                                         &DataSet::AfterScroll};
-    DataSet& chart_;
-    std::vector<DataSet::Event> saved_;
-};
-
-// The chart as the person left it, put back at the end: its order, its filter
-// (the work reaches every account, hidden or filtered out) and the account
-// that was current; its controls are told once of every change.
-class ChartRestorer {
-public:
-    ChartRestorer(DataSet& chart, store::TLXAccountStructureField& classification)
-        : chart_(chart), filtered_(chart.Filtered()), index_(chart.IndexName()) {
-        if (!chart_.IsEmpty()) current_ = classification.AsString();
-        chart_.DisableControls();
-        chart_.SetFiltered(false);
-        chart_.SetIndexName(store::kIndexClassificacao);
-    }
-    ~ChartRestorer() {
-        try {
-            if (chart_.Editing()) chart_.Cancel();
-            chart_.SetFiltered(filtered_);
-            chart_.SetIndexName(index_);
-        } catch (...) {
-        }
-        chart_.EnableControls();
-    }
-    ChartRestorer(const ChartRestorer&) = delete;
-    ChartRestorer& operator=(const ChartRestorer&) = delete;
-
-    // Back on the account that was current, or the nearest one in
-    // classification order when it is no longer shown, then in the order the
-    // person had.
-    void ReturnToCurrent() {
-        chart_.SetFiltered(filtered_);
-        if (!current_) {
-            chart_.First();
-        } else if (!chart_.FindKey({Value{*current_}})) {
-            chart_.FindNearest({Value{*current_}});
-        }
-        chart_.SetIndexName(index_);
-    }
-
-private:
-    DataSet& chart_;
-    bool filtered_;
-    std::string index_;
-    std::optional<std::string> current_;
 };
 
 std::string AnalyticText(bool analitica) { return analitica ? "S" : "N"; }
@@ -212,7 +145,8 @@ StandardApplyResult ApplyStandard(store::CompanyStore& store, chart::ChartRules&
     std::optional<std::string> failure;
     {
         ChartRestorer chart(plano, *store.tblPlanoClassificacao);
-        SuspendedEvents quiet(plano);
+        plano.SetIndexName(store::kIndexClassificacao);
+        SuspendedEvents quiet(plano, {&DataSet::AfterInsert, &DataSet::AfterEdit, &DataSet::AfterScroll});
         LiftedProtection lifted(rules);
         const int before = plano.RecordCount();
         store.conMaster.StartTransaction();
