@@ -5,6 +5,7 @@
 
 #include "accounts/account_structure.h"
 #include "accounts/classification.h"
+#include "exchange/company_import.h"
 #include "exchange/import_support.h"
 #include "exchange/import_text.h"
 #include "store/schemas.h"
@@ -115,7 +116,10 @@ bool ChartAccountReader::Next(ComparedAccount& account) {
 
 bool StandardAccountFilter::Next(ComparedAccount& account) {
     while (all_.Next(account))
-        if (IsRegulatorAccount(account.tipo) && account.status == 0) return true;
+        if (IsRegulatorAccount(account.tipo) && account.status == 0) {
+            ++count_;
+            return true;
+        }
     return false;
 }
 
@@ -189,15 +193,30 @@ std::vector<Difference> CompareCharts(AccountReader& chartReader, AccountReader&
     return out;
 }
 
-std::vector<Difference> CompareWithStandardChart(store::CompanyStore& store, store::DataSet& standardChart) {
+std::vector<Difference> CompareWithStandardCompany(store::CompanyStore& store, const std::string& folder,
+                                                   const std::string& code, const std::string& companyCode) {
+    CompanySource source;
+    try {
+        source.Open(folder, code, companyCode);
+    } catch (const OutdatedSourceError&) {
+        throw Error(Format("O arquivo de Plano de Contas da Empresa \"%s\" não está atualizado!\r\nAbra essa empresa "
+                           "para que este arquivo seja atualizado. Depois volte para a empresa \"%s\" para compará-la "
+                           "com o plano padrão.",
+                           code, companyCode));
+    }
     ChartAccountReader chart(store.conMaster);
-    ChartAccountReader all(standardChart);
+    ChartAccountReader all(source.Origem);
     StandardAccountFilter standard(all);
-    return CompareCharts(chart, standard, store.tblPlanoClassificacao->EditMask());
+    std::vector<Difference> differences = CompareCharts(chart, standard, store.tblPlanoClassificacao->EditMask());
+    if (standard.Count() == 0)
+        throw Error(Format("A empresa \"%s\" não tem contas da ANS visíveis: ela não serve de plano padrão.", code));
+    return differences;
 }
 
 std::vector<Difference> CompareWithStandardFile(store::CompanyStore& store, const std::string& path) {
-    ListedAccountReader standard(ReadStandardFile(path, store.tblPlanoClassificacao->EmptyMask()));
+    std::vector<ComparedAccount> accounts = ReadStandardFile(path, store.tblPlanoClassificacao->EmptyMask());
+    if (accounts.empty()) throw Error(Format("O arquivo \"%s\" não tem contas para comparar.", path));
+    ListedAccountReader standard(std::move(accounts));
     ChartAccountReader chart(store.conMaster);
     return CompareCharts(chart, standard, store.tblPlanoClassificacao->EditMask());
 }

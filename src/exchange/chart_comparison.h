@@ -76,9 +76,12 @@ class StandardAccountFilter : public AccountReader {
 public:
     explicit StandardAccountFilter(AccountReader& all) : all_(all) {}
     bool Next(ComparedAccount& account) override;
+    // How many accounts it has given so far.
+    int Count() const { return count_; }
 
 private:
     AccountReader& all_;
+    int count_ = 0;
 };
 
 // Accounts already in memory, sorted by classification.
@@ -139,12 +142,16 @@ struct Difference {
 // The notes show classifications under the chart's edit mask.
 std::vector<Difference> CompareCharts(AccountReader& chart, AccountReader& standard, const std::string& editMask);
 
-// The open company's chart compared with the chart of another company,
-// open on `standardChart` (only its regulator accounts that are not hidden
-// count).
-std::vector<Difference> CompareWithStandardChart(store::CompanyStore& store, store::DataSet& standardChart);
+// The open company's chart compared with the chart of the company in
+// `folder` (its code `code`), read as the import from another company reads
+// a source: read-only, and refused when older than the current version
+// (`companyCode` names the open company in that message). Only its regulator
+// accounts that are not hidden count; a company without any is refused, since
+// every regulator account of the chart would look withdrawn.
+std::vector<Difference> CompareWithStandardCompany(store::CompanyStore& store, const std::string& folder,
+                                                   const std::string& code, const std::string& companyCode);
 // The open company's chart compared with an account file in the import
-// format (see ReadStandardFile).
+// format (see ReadStandardFile); a file without accounts is refused.
 std::vector<Difference> CompareWithStandardFile(store::CompanyStore& store, const std::string& path);
 
 // The account file of a standard chart, in the format of the account import:

@@ -205,10 +205,11 @@ void CompanySource::Open(const std::string& companyFolder, const std::string& co
     if (Origem.Exists() &&
         (Origem.FormatVersion().starts_with(std::string(store::kFirstFormatVersion).substr(0, 2)) ||
          OlderThanCurrent(Origem.UserVersion())))
-        throw Error(Format("O arquivo de Plano de Contas da Empresa \"%s\" não está atualizado!\r\nAbra a empresa de "
-                           "origem para que este arquivo seja atualizado. Depois volte para a empresa de Destino "
-                           "(\"%s\") para realizar a importação.",
-                           code, destinationCode));
+        throw OutdatedSourceError(
+            Format("O arquivo de Plano de Contas da Empresa \"%s\" não está atualizado!\r\nAbra a empresa de origem "
+                   "para que este arquivo seja atualizado. Depois volte para a empresa de Destino (\"%s\") para "
+                   "realizar a importação.",
+                   code, destinationCode));
     try {
         Origem.Open();
         Origem.SetIndexName(store::kIndexClassificacao);

@@ -3,6 +3,9 @@
 // lines chosen to apply.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include "exchange/company_import_fixture.h"
 #include "exchange/import_support.h"
 #include "standard_fixture.h"
 #include "store/company_settings.h"
@@ -106,14 +109,7 @@ TEST(ChartComparison, AChartComparedWithItselfHasNoDifferences) {
                      {40, "1.2", "Realizável", 'N', "D", 2}, {41, "1.2.1", "Própria", 'S', "D", 0},
                      {42, "1.3", "Oculta", 'N', "D", 1, 1}, {43, "1.4", "Dodoza", 'N', "D", 3}});
     // The same company opened as a standard, beside the open one.
-    store::Database database("Padrao");
-    database.SetFolder(fx.folder.str());
-    store::DataSet standard;
-    standard.SetDatabase(&database);
-    standard.SetTableName("PlanoContas");
-    standard.SetReadOnly(true);
-    standard.Open();
-    EXPECT_TRUE(exchange::CompareWithStandardChart(fx.store, standard).empty());
+    EXPECT_TRUE(exchange::CompareWithStandardCompany(fx.store, fx.folder.str(), "MESMA", "MESMA").empty());
 }
 
 TEST(ChartComparison, ReadsAStandardFromAnAccountFile) {
@@ -173,4 +169,27 @@ TEST(ChartComparison, AnAccountToAddBringsTheParentsTheStandardAddsWithIt) {
     const auto chosen = exchange::ChosenDifferences(differences, {false, false, false, true, false, false});
     EXPECT_EQ(Lines(chosen, mask), (Lines_{"added 1.3", "added 1.3.1", "added 1.3.1.1"}));
     EXPECT_TRUE(exchange::ChosenDifferences(differences, {}).empty());
+}
+
+TEST(ChartComparison, RefusesAStandardThatCannotServe) {
+    namespace ci = company_import;
+    ChartFixture fx({kAtivo, kCirculante, kCaixa});
+    TempFolder base;
+    // Without regulator accounts every one of the chart would look withdrawn.
+    const std::string own = ci::WriteCompany(base.path(), "PROPRIA", {{"1", "ATIVO"}, {"1.1", "Caixa", true}});
+    // A chart the program has not brought up to date.
+    const std::string old = store::CompanyFolder(base.str(), "VELHA") + "/";
+    ci::WriteChart(old, {{"1", "ATIVO", false, "D", 1}}, store::kChartVersion41);
+    const std::string empty = base.str() + "/vazio.txt";
+    std::ofstream(empty) << "0,\"Excluída\",A,1.1.1,D,,,3,,,X\r\n";
+
+    EXPECT_EQ(ErrorOf([&] { exchange::CompareWithStandardCompany(fx.store, own, "PROPRIA", "DEMO"); }),
+              "A empresa \"PROPRIA\" não tem contas da ANS visíveis: ela não serve de plano padrão.");
+    EXPECT_EQ(ErrorOf([&] { exchange::CompareWithStandardCompany(fx.store, old, "VELHA", "DEMO"); }),
+              "O arquivo de Plano de Contas da Empresa \"VELHA\" não está atualizado!\r\nAbra essa empresa para que este "
+              "arquivo seja atualizado. Depois volte para a empresa \"DEMO\" para compará-la com o plano padrão.");
+    EXPECT_EQ(ErrorOf([&] { exchange::CompareWithStandardFile(fx.store, empty); }),
+              "O arquivo \"" + empty + "\" não tem contas para comparar.");
+    EXPECT_EQ(ErrorOf([&] { exchange::CompareWithStandardFile(fx.store, base.str() + "/falta.txt"); }),
+              "Não foi possível ler o arquivo \"" + base.str() + "/falta.txt\"!");
 }
