@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "accounts/account_structure.h"
+#include "chart/chart_rules.h"
 #include "command.h"
+#include "store/company_settings.h"
+#include "store/company_store.h"
+#include "store/table_file.h"
+#include "util/errors.h"
 #include "util/text.h"
 
 namespace orvel::tool {
@@ -49,6 +55,41 @@ inline void WarnLongCompanyCode(const std::string& folder) {
     std::filesystem::path path = std::filesystem::path(folder).lexically_normal();
     if (!path.has_filename()) path = path.parent_path();
     if (CharacterCount(path.filename().string()) > 8) std::cerr << "note: Orvel lists only company folders of at most 8 characters\n";
+}
+
+// A company folder given on the command line, with its code (the folder's
+// name).
+struct CompanyFolder {
+    std::string folder;  // with a trailing '/'
+    std::string code;
+};
+
+// Raises when the folder is missing or holds no chart table.
+inline CompanyFolder ExistingCompany(const std::string& given) {
+    namespace fs = std::filesystem;
+    fs::path path = fs::absolute(given).lexically_normal();
+    if (!path.has_filename()) path = path.parent_path();
+    if (!fs::is_directory(path)) throw Error("No company folder " + given);
+    if (!store::TableFileExists(path.string(), "PlanoContas"))
+        throw Error("No chart table PlanoContas.DAT in " + path.string());
+    return {path.string() + "/", path.filename().string()};
+}
+
+// Opens the company as the program opens it: its tables brought up to date,
+// its masks on the classification fields, the mask's depth for the rules.
+inline void OpenCompanyAsProgram(store::CompanyStore& store, chart::HeadlessChartHost& host,
+                                 const CompanyFolder& company) {
+    store.SetCompanyFolder(company.folder);
+    const store::CompanySettings settings = store::ReadCompanySettings(company.folder, company.code);
+    store.SetClassificationMask(settings.emptyMask);
+    store.SetPreviousClassificationMask(settings.emptyMaskAnterior);
+    host.maxLevel = TLXAccountStructure(settings.emptyMask).Structure().Count();
+}
+
+// Lines of a message for the terminal.
+inline std::string TerminalText(std::string text) {
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
+    return text;
 }
 
 }  // namespace orvel::tool
