@@ -32,6 +32,7 @@
 #include "app/import_wiring.h"
 #include "app/message_dialogs.h"
 #include "app/search_wiring.h"
+#include "app/standard_comparison_wiring.h"
 #include "app/ui_helpers.h"
 #include "app/view_wiring.h"
 #include "app/window_placement.h"
@@ -130,6 +131,7 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new EditingWiring(*this);
     new ImportWiring(*this);
     new CompanyImportWiring(*this);
+    new StandardComparisonWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {
@@ -256,6 +258,9 @@ const ActionDef kActions[] = {
      "Excluir contas \"Exterior\"...", "", atCustom, kEditingOrEmpty},
     {&F::actAjustarNivel7, "actAjustarNivel7", "Manutenção", "Ajustar nível 7...", "Ajustar nível 7...", "",
      atCustom, kEditingOrEmpty},
+    {&F::actCompararPlanoPadrao, "actCompararPlanoPadrao", "Utilitários", "Comparar com Plano Padrão...",
+     "Comparar com Plano Padrão...|Compara o plano de contas com um plano padrão revisado e aplica as alterações "
+     "escolhidas", "", atCustom, kReadOnlyOrEditing},
 };
 
 // A plain command (not bound to a data set).
@@ -445,6 +450,7 @@ void TFormPrincipal::CreateMenus() {
     mnuUtilitarios->addActions({actBackup, actRestore});
     mnuUtilitarios->addSeparator();
     mnuUtilitarios->addAction(actAjustarSinteticas);
+    mnuUtilitarios->addAction(actCompararPlanoPadrao);
 
     mnuAjuda = mnuMaster->addMenu(Utf8("Ajuda"));
     mnuAjuda->setObjectName("mnuAjuda");
