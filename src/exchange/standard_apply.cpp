@@ -147,26 +147,30 @@ StandardApplyResult ApplyStandard(store::CompanyStore& store, chart::ChartRules&
         ChartRestorer chart(plano, *store.tblPlanoClassificacao);
         plano.SetIndexName(store::kIndexClassificacao);
         SuspendedEvents quiet(plano, {&DataSet::AfterInsert, &DataSet::AfterEdit, &DataSet::AfterScroll});
-        LiftedProtection lifted(rules);
-        const int before = plano.RecordCount();
-        store.conMaster.StartTransaction();
-        try {
-            chart::detail::ProgressScope progress(false, "Aplicando o plano padrão", static_cast<int>(ordered.size()),
-                                                  "Comparar com Plano Padrão");
-            for (size_t i = 0; i < ordered.size();) {
-                applying = ordered[i]->classificacao;
-                std::vector<const Difference*> group;
-                while (i < ordered.size() && ordered[i]->classificacao == applying) group.push_back(ordered[i++]);
-                ApplyAccount(store, group, result);
-                for (size_t step = 0; step < group.size(); ++step) progress.Step();
-                if (i / kMessagesEvery != (i - group.size()) / kMessagesEvery) ProcessMessages();
+        {
+            // Lifted for the work only: the row change that follows it sees the
+            // protection the person has.
+            LiftedProtection lifted(rules);
+            const int before = plano.RecordCount();
+            store.conMaster.StartTransaction();
+            try {
+                chart::detail::ProgressScope progress(false, "Aplicando o plano padrão",
+                                                      static_cast<int>(ordered.size()), "Comparar com Plano Padrão");
+                for (size_t i = 0; i < ordered.size();) {
+                    applying = ordered[i]->classificacao;
+                    std::vector<const Difference*> group;
+                    while (i < ordered.size() && ordered[i]->classificacao == applying) group.push_back(ordered[i++]);
+                    ApplyAccount(store, group, result);
+                    for (size_t step = 0; step < group.size(); ++step) progress.Step();
+                    if (i / kMessagesEvery != (i - group.size()) / kMessagesEvery) ProcessMessages();
+                }
+                result.added = plano.RecordCount() - before;
+                store.conMaster.Commit();
+            } catch (const std::exception& e) {
+                failure = e.what();
+                if (plano.Editing()) plano.Cancel();
+                store.conMaster.Rollback();
             }
-            result.added = plano.RecordCount() - before;
-            store.conMaster.Commit();
-        } catch (const std::exception& e) {
-            failure = e.what();
-            if (plano.Editing()) plano.Cancel();
-            store.conMaster.Rollback();
         }
         quiet.Restore();
         chart.ReturnToCurrent();

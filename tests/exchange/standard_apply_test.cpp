@@ -139,6 +139,8 @@ TEST(StandardApply, AFailureHalfWayLeavesNothingChanged) {
               "Erro ao aplicar o plano padrão na conta 9.1:\r\nNão foi encontrada nenhuma conta sintética correspondente "
               "à classificação informada!\r\nNenhuma alteração foi feita.");
     EXPECT_EQ(fx.store.tblPlanoClassificacao->AsString(), "111");
+    // Back on the ANS account, its editors protected again: the switch is off.
+    EXPECT_TRUE(fx.host.editProtected);
     EXPECT_EQ(fx.Rows(), before);
     EXPECT_FALSE(fx.rules.AnsProtectionLifted);
     EXPECT_FALSE(fx.ui.progressVisible);

@@ -121,6 +121,7 @@ TDlgCompararPlanoPadrao::TDlgCompararPlanoPadrao(const StandardComparisonContext
     edtLocalizar = new QLineEdit(this);
     edtLocalizar->setObjectName("edtLocalizar");
     edtLocalizar->setClearButtonEnabled(true);
+    edtLocalizar->setMinimumWidth(edtLocalizar->fontMetrics().horizontalAdvance(QStringLiteral("classificação, nome ou texto")) + 40);
     edtLocalizar->setPlaceholderText(QString::fromUtf8("classificação, nome ou texto"));
     lblLocalizar->setBuddy(edtLocalizar);
     filters->addWidget(lblLocalizar);
