@@ -117,6 +117,7 @@ TDlgCompararPlanoPadrao::TDlgCompararPlanoPadrao(const StandardComparisonContext
         filters->addWidget(box);
     }
     filters->addStretch();
+    auto search = new QHBoxLayout;
     auto lblLocalizar = new QLabel(QStringLiteral("&Localizar:"), this);
     edtLocalizar = new QLineEdit(this);
     edtLocalizar->setObjectName("edtLocalizar");
@@ -124,8 +125,9 @@ TDlgCompararPlanoPadrao::TDlgCompararPlanoPadrao(const StandardComparisonContext
     edtLocalizar->setMinimumWidth(edtLocalizar->fontMetrics().horizontalAdvance(QStringLiteral("classificação, nome ou texto")) + 40);
     edtLocalizar->setPlaceholderText(QString::fromUtf8("classificação, nome ou texto"));
     lblLocalizar->setBuddy(edtLocalizar);
-    filters->addWidget(lblLocalizar);
-    filters->addWidget(edtLocalizar);
+    search->addWidget(lblLocalizar);
+    search->addWidget(edtLocalizar, 1);
+    search->addStretch(2);
 
     // The differences and, under them, the selected one in full.
     model_ = new StandardComparisonModel(context_.store->tblPlanoClassificacao->EditMask(), this);
@@ -202,6 +204,7 @@ TDlgCompararPlanoPadrao::TDlgCompararPlanoPadrao(const StandardComparisonContext
     auto layout = new QVBoxLayout(this);
     layout->addWidget(grpPadrao);
     layout->addLayout(filters);
+    layout->addLayout(search);
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
 
