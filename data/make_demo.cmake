@@ -79,7 +79,7 @@ file(MAKE_DIRECTORY ${DATA_FOLDER} ${WORK})
 set(ans_lists --from ${SOURCES}/ans-accounts-sample.csv --from ${SOURCES}/ans-demo-accounts.csv)
 demo_company(ANS ${ans_lists} --details ${SOURCES}/ans-demo-details.csv --tipo 1
              --name "Operadora Demonstração Saúde Ltda" --trade-name "Demo ANS"
-             --email "contabilidade@operadora-demo.example"
+             --email "contabilidade@operadora-demo.example" --cnpj 11222333000181
              --description "Operadora fictícia com o plano de contas padrão da ANS, para demonstração.")
 # A revised standard chart: the ANS accounts with the revisions of a
 # (fictitious) new edition, to compare the ANS company with.
@@ -89,7 +89,7 @@ demo_company(PADRAO --from ${SOURCES}/ans-accounts-sample.csv --from ${SOURCES}/
              --description "Plano de contas padrão da ANS com as alterações de uma revisão fictícia, para comparar com a empresa ANS.")
 demo_company(PEQUENA --from ${SOURCES}/pequena-accounts.csv
              --name "Sorriso Pleno Odontologia Ltda" --trade-name "Sorriso Pleno"
-             --email "adm@sorrisopleno.example" --description "Pequena operadora odontológica com plano de contas próprio.")
+             --email "adm@sorrisopleno.example" --cnpj 45997418000153 --description "Pequena operadora odontológica com plano de contas próprio.")
 demo_company(ANTIGA ${ans_lists} --version 3.0 --first-format
              --name "Operadora Antiga Assistência Médica S.A." --trade-name "Antiga"
              --description "Empresa gravada por uma versão antiga: o programa atualiza as tabelas na primeira abertura.")

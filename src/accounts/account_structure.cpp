@@ -185,6 +185,22 @@ std::string TCustomLXAccountStructureItems::MaskedValueUpToLevel(int n) { return
 
 std::string TCustomLXAccountStructureItems::ValueUpToLevel(int n) { return JoinedUpToLevel(n, false); }
 
+std::string TCustomLXAccountStructureItems::NormalisedValue(std::string_view text) const {
+    if (!std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::string(text);
+    size_t start = 0;  // of the level being looked at
+    for (const auto& level : levels_) {
+        const size_t end = start + static_cast<size_t>(level->Size());
+        if (text.size() < end && text.size() > start) {
+            std::string padded(text.substr(0, start));
+            padded.append(end - text.size(), '0');
+            padded.append(text.substr(start));
+            return padded;
+        }
+        start = end;
+    }
+    return std::string(text);
+}
+
 void TCustomLXAccountStructureItems::ParseValue(std::string_view text) {
     ClearValues();
     size_t position = 0;

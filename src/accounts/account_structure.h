@@ -122,6 +122,14 @@ public:
     // leaves the failing level and those after it null.
     virtual void ParseValue(std::string_view text);
 
+    // The stored form of a plain classification under these levels: a last
+    // level given with fewer digits than its width is padded as the mask
+    // shows it (1111111 is 11111101 under the default mask), so one account
+    // has one stored text and a group's prefix never catches another group.
+    // A text that is not all digits, or is longer than the mask, comes back
+    // as it is (the checks of the levels refuse it elsewhere).
+    std::string NormalisedValue(std::string_view text) const;
+
     // The queries stop at LevelCount anyway, so asking for every level takes a
     // single virtual call (a field parses its content once, not twice).
     std::string MaskedValue() { return MaskedValueUpToLevel(kAllLevels); }

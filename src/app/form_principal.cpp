@@ -26,11 +26,14 @@
 #include "app/action_icons.h"
 #include "app/app_exception.h"
 #include "app/company_import_wiring.h"
+#include "app/company_in_use.h"
 #include "app/dlg_empresa.h"
 #include "app/dlg_progresso.h"
 #include "app/editing_wiring.h"
 #include "app/import_wiring.h"
+#include "app/export_wiring.h"
 #include "app/message_dialogs.h"
+#include "app/reports_wiring.h"
 #include "app/search_wiring.h"
 #include "app/standard_comparison_wiring.h"
 #include "app/ui_helpers.h"
@@ -131,6 +134,8 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new EditingWiring(*this);
     new ImportWiring(*this);
     new CompanyImportWiring(*this);
+    new ExportWiring(*this);
+    new ReportsWiring(*this);
     new StandardComparisonWiring(*this);
 }
 
@@ -688,24 +693,38 @@ bool TFormPrincipal::ListCompanies() {
 // program.
 TFormPrincipal::FirstOpening TFormPrincipal::OpenFirstCompany(const QString& startCode) {
     if (store.tblEmpresa.RecordCount() == 1) {
+        const std::string code = store.tblEmpresa.FieldByName("Codigo")->AsString();
         try {
-            OpenCompany(QString::fromStdString(store.tblEmpresa.FieldByName("Codigo")->AsString()));
+            OpenCompany(QString::fromStdString(code));
             return FirstOpening::Opened;
         } catch (const std::exception& error) {
+            // In use by another copy, with nothing else to choose: the
+            // program ends, saying why.
+            if (IsTableInUse(error)) {
+                HandleAppException(this, CompanyInUse(store.tblEmpresa, code, error));
+                return FirstOpening::Ended;
+            }
             HandleAppException(this, error);
             return FirstOpening::WithoutChart;
         }
     }
-    try {
-        ChooseAndOpenCompany(startCode);
-        return FirstOpening::Opened;
-    } catch (const CompanyOpenError& error) {
-        // The program ends, but not without saying why.
-        HandleAppException(this, Error(std::string(error.what()) + "\r\n" + error.Cause()));
-    } catch (const std::exception& error) {
-        if (!IsSilentAbort(error)) HandleAppException(this, error);
+    for (QString code = startCode;;) {
+        try {
+            ChooseAndOpenCompany(code);
+            return FirstOpening::Opened;
+        } catch (const CompanyInUseError& error) {
+            // Another copy has it open: say so, and let another be chosen.
+            HandleAppException(this, error);
+            code = QString::fromStdString(error.Code());
+        } catch (const CompanyOpenError& error) {
+            // The program ends, but not without saying why.
+            HandleAppException(this, Error(std::string(error.what()) + "\r\n" + error.Cause()));
+            return FirstOpening::Ended;
+        } catch (const std::exception& error) {
+            if (!IsSilentAbort(error)) HandleAppException(this, error);
+            return FirstOpening::Ended;
+        }
     }
-    return FirstOpening::Ended;
 }
 
 // With the first company open: the menus and state of the view, the pages,
@@ -789,6 +808,13 @@ void TFormPrincipal::ChooseAndOpenCompany(const QString& preselectedCode) {
         OpenCompany(QString::fromStdString(chosen));
     } catch (const std::exception& error) {
         if (IsSilentAbort(error)) throw;
+        if (IsTableInUse(error)) {
+            // Refused before anything of the open company was closed: it
+            // stays open, and the company list goes back to it.
+            CompanyInUseError inUse = CompanyInUse(store.tblEmpresa, chosen, error);
+            if (!companyCode_.isEmpty()) store.tblEmpresa.FindKey({store::Value{companyCode_.toStdString()}});
+            throw inUse;
+        }
         throw CompanyOpenError(Format("Houve um erro na inicialização da empresa \"%s\"!", chosen), CauseText(error));
     }
 }

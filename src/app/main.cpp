@@ -30,7 +30,10 @@ int main(int argc, char* argv[]) {
     orvel::app::CloseWindowsOnTerminationSignals(&app);
     orvel::app::TFormPrincipal window;
     if (commandLine.Has(orvel::app::kMaintenance)) window.ShowMaintenanceCommands();
-    if (!window.Start(commandLine.companyCode)) return 0;
+    // A start that ends without a company (none to open, the chooser
+    // cancelled, the only company in use by another copy) is a failure for
+    // whoever started the program.
+    if (!window.Start(commandLine.companyCode)) return 1;
     window.show();
     return app.exec();
 }

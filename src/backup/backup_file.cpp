@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <random>
-#include <set>
 
 #include "backup/backup_platform.h"
 #include "backup/block_pipeline.h"
@@ -339,7 +339,17 @@ private:
             if (!MatchesWildcard(entry.path().filename().string(), mask)) continue;
             std::string path = entry.path().string();
             std::string name = backup::LowerName(path);
-            if (name == archiveName_ || !seen_.insert(name).second) continue;
+            if (name == archiveName_) continue;
+            auto [taken, added] = seen_.emplace(name, path);
+            if (!added) {
+                // Stored in lower case, the two would be one member: one of
+                // them would be lost without a word.
+                if (taken->second != path)
+                    throw Error(Format("Os arquivos \"%s\" e \"%s\" têm nomes que só diferem em maiúsculas e "
+                                       "minúsculas, e o back-up não pode guardar os dois. Renomeie ou remova um deles.",
+                                       taken->second, path));
+                continue;  // the same file, taken by an earlier pattern
+            }
             if (onlyArchiveAttribute_ && !backup::ArchiveAttributeSet(path)) continue;
             files.push_back({path, name});
         }
@@ -347,7 +357,7 @@ private:
 
     std::string archiveName_;
     bool onlyArchiveAttribute_;
-    std::set<std::string> seen_;
+    std::map<std::string, std::string> seen_;  // lower-case name -> path
 };
 
 }  // namespace
@@ -539,17 +549,20 @@ std::string TBackupFile::OutputPathFor(const std::string& name, const std::strin
     return PathBelow(destination.empty() ? "/" : destination, *relative);
 }
 
-bool TBackupFile::ShouldRestore(const std::string& outputPath, std::int32_t date) {
-    auto existing = backup::FilePackedDate(outputPath);
+bool TBackupFile::RestoreModeTakes(TRestoreMode mode, std::optional<std::int32_t> existing, std::int32_t date) {
     bool older = existing && backup::PackedDateEarlier(*existing, date);
-    bool restore = true;
-    switch (restoreMode_) {
+    switch (mode) {
         case rmAll: break;
-        case rmNoOverwrite: restore = !existing; break;
-        case rmNewer: restore = !existing || older; break;
-        case rmExisting: restore = existing.has_value(); break;
-        case rmExistingNewer: restore = older; break;
+        case rmNoOverwrite: return !existing;
+        case rmNewer: return !existing || older;
+        case rmExisting: return existing.has_value();
+        case rmExistingNewer: return older;
     }
+    return true;
+}
+
+bool TBackupFile::ShouldRestore(const std::string& outputPath, std::int32_t date) {
+    bool restore = RestoreModeTakes(restoreMode_, backup::FilePackedDate(outputPath), date);
     if (OnRestoreFile) OnRestoreFile(*this, outputPath, date, restore);
     return restore;
 }
@@ -569,17 +582,18 @@ bool TBackupFile::ExtractArchive(const std::string& archivePath, const std::stri
     if (!archive.Open(archivePath)) ThrowDamaged();
     archive.ReadText();  // the title
     totalBytes_ = archive.ReadInt32();
-    archive.ReadInt32();  // the file count
-    RestoreMembers(archive, destination);
+    const std::int32_t fileCount = archive.ReadInt32();
+    RestoreMembers(archive, destination, fileCount);
     archive.Close();
     ReportProgressPercent("", 100);
     ReportError();
     return errorCode_ == 0 && running_;
 }
 
-void TBackupFile::RestoreMembers(ArchiveReader& archive, const std::string& destination) {
+void TBackupFile::RestoreMembers(ArchiveReader& archive, const std::string& destination, std::int32_t fileCount) {
     std::unique_ptr<PendingOutput> pending;
     bool inMember = false;
+    std::int32_t membersRead = 0;  // the identification list not counted
     int volume = 1;
     auto finishPending = [&] {
         if (!pending) return;
@@ -593,8 +607,9 @@ void TBackupFile::RestoreMembers(ArchiveReader& archive, const std::string& dest
     while (running_) {
         std::int32_t nameLength = archive.ReadInt32();
         if (nameLength == 0) {
-            if (!archive.AtEnd()) ThrowDamaged();  // the end marker closes the archive
+            // The last member was read whole: it is kept whatever follows.
             finishPending();
+            if (!archive.AtEnd() && membersRead != fileCount) ThrowDamaged();
             break;
         }
         if (nameLength < 0 || nameLength > kMaxNameLength) ThrowDamaged();
@@ -630,6 +645,7 @@ void TBackupFile::RestoreMembers(ArchiveReader& archive, const std::string& dest
             ReadSegment(archive, nullptr);
             continue;
         }
+        ++membersRead;
         std::string outputPath = OutputPathFor(name, destination);
         if (outputPath.empty()) {
             SetError(kErrorReadFile);  // a name that would leave the destination folder

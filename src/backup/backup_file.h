@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,11 +53,15 @@ namespace orvel {
 //
 // Safety of the reader (archives are untrusted input): block lengths beyond
 // 16384 either way, blocks that inflate to more than 16384 bytes, names that
-// are empty, negative or longer than 32767 bytes, bytes after the end marker
-// and an archive that ends early are all "Erro ao ler o pacote". A member is
-// written to a temporary file beside its destination and renamed over it only
-// once its data is complete, so a damaged or stopped restore keeps the members
-// finished before and leaves every other file as it was.
+// are empty, negative or longer than 32767 bytes, and an archive that ends
+// early are all "Erro ao ler o pacote". Bytes after the end marker are let
+// pass when the archive held as many files as its header announced (a copy
+// padded by the medium it went through); otherwise a zero where a member was
+// due cut the archive short and they are "Erro ao ler o pacote" too, reported
+// after the last member is kept. A member is written to a temporary file
+// beside its destination and renamed over it only once its data is complete,
+// so a damaged or stopped restore keeps the members finished before and
+// leaves every other file as it was.
 class TBackupFile {
 public:
     enum TBackupMode { bmAll = 0, bmIncremental = 1 };
@@ -95,6 +100,10 @@ public:
 
     static std::string Version() { return "5.10"; }
 
+    // Whether a restore in this mode writes a member stored with `date` over
+    // a file whose packed date is `existing` (none: no such file).
+    static bool RestoreModeTakes(TRestoreMode mode, std::optional<std::int32_t> existing, std::int32_t date);
+
     const std::string& BackupTitle() const { return backupTitle_; }
     void SetBackupTitle(const std::string& title) { backupTitle_ = title; }
     TBackupMode BackupMode() const { return backupMode_; }
@@ -127,7 +136,9 @@ public:
 
     // Patterns are paths with the wildcards * and ?; " /s" after a pattern
     // also takes the matching files of every subfolder. Returns whether the
-    // archive was completed (end marker written).
+    // archive was completed (end marker written). Raises orvel::Error, before
+    // anything is written, when two files taken have names that differ only
+    // in case (the archive keeps names in lower case).
     bool WriteArchive(const std::vector<std::string>& patterns, const std::string& archivePath);
     // Returns whether no error occurred and the work was not stopped; no at
     // once when the archive does not exist. Raises orvel::Error with
@@ -154,7 +165,8 @@ private:
     bool WriteFileList(std::vector<SourceFile>& files, std::string& tempPath);
     void StoreMembers(ArchiveWriter& archive, const std::string& archivePath, const std::vector<SourceFile>& files,
                       std::vector<const SourceFile*>& stored);
-    void RestoreMembers(ArchiveReader& archive, const std::string& destination);
+    // fileCount: the header's count of files, the identification list not counted.
+    void RestoreMembers(ArchiveReader& archive, const std::string& destination, std::int32_t fileCount);
     void ReadSegment(ArchiveReader& archive, PendingOutput* output);
     std::string OutputPathFor(const std::string& name, const std::string& destination) const;
     bool ShouldRestore(const std::string& outputPath, std::int32_t date);

@@ -21,7 +21,6 @@ namespace {
 
 constexpr int kPanelLineHeight = 13;
 constexpr int kPanelFrame = 10;
-const char* const kOrderIndexes[] = {store::kIndexClassificacao, store::kIndexNome, store::kIndexUltimoNivel};
 
 QString Qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -68,18 +67,6 @@ private:
 };
 
 }  // namespace
-
-std::string ChartFilterExpression(int levelFilter, int maxLevel, const std::string& branch, bool showHidden) {
-    std::string expression;
-    auto add = [&](const std::string& clause) {
-        if (!expression.empty()) expression += " and ";
-        expression += clause;
-    };
-    if (levelFilter < maxLevel) add(Format("(Nivel<=%d)", levelFilter));
-    if (!branch.empty()) add(Format("(Classificacao>='%s') and (Classificacao<'%sA')", branch, branch));
-    if (!showHidden) add(Format("Status<>%d", 1));
-    return expression;
-}
 
 int SyntheticsPanelHeight(int lines) { return lines * kPanelLineHeight + kPanelFrame; }
 
@@ -185,7 +172,7 @@ bool ChartView::SetOrder(int k) {
         if (k == kOrderClassificacao) grid->SetSelectedColumn(ChartGridModel::kColClassificacao);
         if (k == kOrderNome) grid->SetSelectedColumn(ChartGridModel::kColNome);
     }
-    store_.tblPlano.SetIndexName(kOrderIndexes[k - 1]);
+    store_.tblPlano.SetIndexName(store::ChartOrderIndex(k));
     order_ = k;
     emit orderChanged(k);
     return true;

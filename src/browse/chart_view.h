@@ -8,6 +8,7 @@
 
 #include "accounts/account_structure.h"
 #include "store/company_store.h"
+#include "store/schemas.h"
 
 class QAction;
 class QActionGroup;
@@ -23,11 +24,8 @@ class ChartGrid;
 // column fields.
 enum ChartOrder { kOrderClassificacao = 1, kOrderNome = 2, kOrderUltimoNivel = 3 };
 
-// The filter expression of the chart: up to three clauses joined with " and
-// ": the level filter when below the deepest level, the branch (every
-// account whose classification begins with its digits) when not empty, and
-// the hidden accounts unless they are shown. Empty: no filter.
-std::string ChartFilterExpression(int levelFilter, int maxLevel, const std::string& branch, bool showHidden);
+// The chart's filter expression (store/schemas.h), as the view builds it.
+using store::ChartFilterExpression;
 
 // Height of the synthetics panel for a count of lines (13 pixels a line and
 // 10 for the frame).

@@ -48,11 +48,14 @@ void ChartRules::DeleteSubAccounts() {
     detail::ProgressScope progress(BatchMode, "Excluindo sub-contas definitivamente", clone.RecordCount(),
                                    "Conta sintética excluída definitivamente");
     detail::ControlsDisabledScope quiet(store_.tblPlano);
-    // All the sub-accounts go, or none: a failure rolls them all back.
+    // All the sub-accounts go, or none: a failure rolls them all back. Their
+    // annotations go with them, or a new account given a freed code would
+    // show a stranger's note.
     detail::OwnTransaction transaction(store_.conMaster);
     clone.First();
     while (!clone.Eof()) {
         ProcessMessages();
+        DeleteAnnotationOf(store_.tblPlanoCloneCodigo->AsInteger());
         clone.Delete();
         progress.Step();
     }

@@ -40,7 +40,7 @@ std::string TLXAccountStructureFieldItems::ValueUpToLevel(int n) {
 void TLXAccountStructureFieldItems::ParseValue(std::string_view text) {
     TCustomLXAccountStructureItems::ParseValue(text);
     DataSet* dataSet = field_->dataSet();
-    if (dataSet && dataSet->Editing() && field_->AsString() != text) field_->SetAsString(std::string(text));
+    if (dataSet && dataSet->Editing() && field_->AsString() != NormalisedValue(text)) field_->SetAsString(std::string(text));
 }
 
 TLXAccountStructureField::TLXAccountStructureField(std::string name, int size)
@@ -53,8 +53,13 @@ void TLXAccountStructureField::SetEmptyMask(const std::string& mask) {
 
 std::string TLXAccountStructureField::ValueWithEmptyLevel(int n) {
     std::string result = n >= 2 ? items_->ValueUpToLevel(n - 1) : std::string();
-    result += std::to_string(items_->Levels(n).EmptyValue());
-    return result;
+    const TCustomLXAccountStructureItem& level = items_->Levels(n);
+    return result + level.FormatValue(level.EmptyValue());
+}
+
+Value TLXAccountStructureField::StoredForm(const Value& value) const {
+    const auto* text = std::get_if<std::string>(&value);
+    return text ? Value{items_->NormalisedValue(*text)} : value;
 }
 
 std::string TLXAccountStructureField::ValueText(bool displayText) const {

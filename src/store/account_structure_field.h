@@ -46,11 +46,12 @@ public:
     std::string MaskedValue() { return items_->MaskedValue(); }
     std::string PlainValue() { return items_->Value(); }
     std::string ValueUpToLevel(int n) { return items_->ValueUpToLevel(n); }
-    // The prefix up to level n - 1 followed by level n's empty value in
-    // decimal (the alternative parent of the synthetic-parent search).
+    // The prefix up to level n - 1 followed by level n's empty value, padded
+    // to the level's width as every stored classification is (the
+    // alternative parent of the synthetic-parent search).
     std::string ValueWithEmptyLevel(int n);
-    // Validates the text through the mask, then stores it (unchanged) while
-    // the data set is being edited.
+    // Validates the text through the mask, then stores it in its normalised
+    // form (NormalisedValue) while the data set is being edited.
     void SetPlainValue(const std::string& text) { items_->ParseValue(text); }
 
     TLXAccountStructureFieldItems& Structure() const { return *items_; }
@@ -59,6 +60,9 @@ protected:
     // Display text: the masked form of the filled levels; edit text: the
     // stored digits.
     std::string ValueText(bool displayText) const override;
+    // A classification is stored as the mask shows it, whoever writes it: a
+    // short last level is padded (NormalisedValue).
+    Value StoredForm(const Value& value) const override;
 
 private:
     std::unique_ptr<TLXAccountStructureFieldItems> items_;

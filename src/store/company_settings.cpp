@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "store/schemas.h"
+#include "store/table_file.h"
 #include "util/buildinfo.h"
+#include "util/files.h"
 #include "util/inifile.h"
 #include "util/text.h"
 
@@ -81,7 +84,19 @@ std::string DataFolder(const std::string& baseFolder) { return WithTrailingDelim
 std::string CompanyFolder(const std::string& baseFolder, const std::string& code) { return DataFolder(baseFolder) + code; }
 
 std::string CompanySettingsFile(const std::string& companyFolder) {
-    return WithTrailingDelimiter(companyFolder) + kCompanySettingsFileName;
+    std::string found = FindFileCaseInsensitive(companyFolder, kCompanySettingsFileName);
+    return found.empty() ? WithTrailingDelimiter(companyFolder) + kCompanySettingsFileName : found;
+}
+
+std::string UsualCompanyFileName(const std::string& name) {
+    if (SameText(name, kCompanySettingsFileName)) return kCompanySettingsFileName;
+    for (const char* table : {kChartTableName, kAnnotationsTableName}) {
+        const std::string file = std::string(table) + ".DAT";
+        if (SameText(name, file)) return file;
+        for (const char* suffix : kTableCompanionSuffixes)
+            if (SameText(name, file + suffix)) return file + suffix;
+    }
+    return name;
 }
 
 CompanySettings ReadCompanySettings(const std::string& companyFolder, const std::string& code) {

@@ -45,8 +45,14 @@ std::string ReadBaseFolder();
 std::string DataFolder(const std::string& baseFolder);
 // base + "Dados/" + code (no trailing '/').
 std::string CompanyFolder(const std::string& baseFolder, const std::string& code);
-// The settings file of a company folder.
+// The settings file of a company folder: the file of that name found
+// ignoring case, so it is read and written under the spelling it has; the
+// usual spelling when there is none yet.
 std::string CompanySettingsFile(const std::string& companyFolder);
+// How a company folder's own files are spelt (PlanoContas.DAT, Auxiliar.DAT,
+// Configuracoes.ini, and the tables' companion files), for a name given in
+// any case (a restore brings them in lower case); any other name as given.
+std::string UsualCompanyFileName(const std::string& name);
 
 // A company's settings file as the program reads it (a missing file reads
 // as all defaults).

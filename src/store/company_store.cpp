@@ -1,5 +1,7 @@
 #include "store/company_store.h"
 
+#include <filesystem>
+
 #include "store/company_settings.h"
 #include "store/schemas.h"
 #include "store/upgrade.h"
@@ -8,8 +10,6 @@
 namespace orvel::store {
 
 namespace {
-constexpr const char* kChartTable = "PlanoContas";
-constexpr const char* kAnnotationsTable = "Auxiliar";
 constexpr const char* kCompanyListTable = "Empresa";
 constexpr size_t kMaxCompanyCode = 8;
 
@@ -41,10 +41,10 @@ CompanyStore::CompanyStore() {
     tblEmpresa.Name = "tblEmpresa";
     for (DataSet* chart : {&tblPlano, &tblPlanoClone}) {
         chart->SetDatabase(&conMaster);
-        chart->SetTableName(kChartTable);
+        chart->SetTableName(kChartTableName);
     }
     tblAuxiliar.SetDatabase(&conMaster);
-    tblAuxiliar.SetTableName(kAnnotationsTable);
+    tblAuxiliar.SetTableName(kAnnotationsTableName);
     tblAuxiliar.SetExclusive(true);
     tblEmpresa.SetDatabase(&Database::Memory());
     tblEmpresa.SetTableName(kCompanyListTable);
@@ -103,6 +103,13 @@ void CompanyStore::CreateFields() {
     tblPlanoPossuiComentarios->OnGetText = NoText;
     tblPlanoPossuiInstrucoes->OnGetText = NoText;
 
+    DataSet& e = tblEmpresa;
+    Add<StringField>(e, "Código", "Codigo", 8);
+    Add<StringField>(e, "Razão Social", "Razao", 55);
+    Add<StringField>(e, "Nome", "Fantasia", 30);
+    Add<StringField>(e, "", "Email", 50);
+    Add<MemoField>(e, "", "Descricao");
+
     DataSet& c = tblPlanoClone;
     tblPlanoCloneCodigo = Add<IntegerField>(c, "", "Codigo");
     tblPlanoCloneClassificacao = Add<TLXAccountStructureField>(c, "", "Classificacao", 20);
@@ -121,16 +128,44 @@ std::vector<MemoField*> CompanyStore::CommentMemos() const {
 
 void CompanyStore::SetCompanyFolder(const std::string& folder) {
     if (folder != conMaster.folder()) {
+        if (!folder.empty()) RefuseCompanyInUse(folder);
         conMaster.Disconnect();
         conMaster.SetFolder(folder);
     }
     if (folder.empty()) return;
-    conMaster.Connect();
-    EnsureAnnotationsTable(conMaster);
-    UpgradeChartTable(conMaster, CompanySettingsFile(folder));
-    if (!tblPlano.Active()) {
-        tblPlano.SetIndexName(kIndexClassificacao);
-        tblPlano.Open();
+    try {
+        conMaster.Connect();
+        EnsureAnnotationsTable(conMaster);
+        UpgradeChartTable(conMaster, CompanySettingsFile(folder));
+        if (!tblPlano.Active()) {
+            tblPlano.SetIndexName(kIndexClassificacao);
+            tblPlano.Open();
+        }
+    } catch (...) {
+        // No chart half open (the chart without its annotations, say).
+        conMaster.Disconnect();
+        throw;
+    }
+}
+
+void CompanyStore::RefuseCompanyInUse(const std::string& folder) {
+    std::error_code ec;
+    if (!conMaster.folder().empty() && std::filesystem::equivalent(folder, conMaster.folder(), ec)) return;  // ours
+    Database probe("Probe");
+    probe.SetFolder(folder);
+    try {
+        std::vector<std::shared_ptr<FileLock>> locks;
+        const auto lock = [&](const char* table, OpenMode mode) {
+            if (!probe.TableExists(table)) return;
+            const std::string path = probe.TablePath(table);
+            locks.push_back(probe.LockTableFile(path, mode, FileNameOf(path)));
+        };
+        lock(kChartTableName, OpenMode::Shared);
+        if (annotationsShown_) lock(kAnnotationsTableName, OpenMode::Exclusive);
+    } catch (const TableInUseError&) {
+        throw;
+    } catch (const std::exception&) {
+        // Anything else wrong with the company is for its opening to say.
     }
 }
 

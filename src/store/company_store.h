@@ -22,7 +22,10 @@ public:
 
     // Points LXC at a company folder and opens the chart (upgrading the
     // tables first); the folder in use is left connected; an empty folder
-    // only closes the company's tables.
+    // only closes the company's tables. A company whose tables another
+    // program holds in a way the opening cannot share raises the store's
+    // TableInUseError before the open company is closed; any other failure
+    // leaves no company open.
     void SetCompanyFolder(const std::string& folder);
     std::string GetCompanyFolder() const { return conMaster.folder(); }
 
@@ -85,6 +88,9 @@ public:
     std::vector<MemoField*> CommentMemos() const;
 
 private:
+    // Raises TableInUseError when the company's chart, or its annotations
+    // while they are shown, cannot be had as the opening needs them.
+    void RefuseCompanyInUse(const std::string& folder);
     void CreateFields();
     void tblPlanoAfterOpen();
     void tblPlanoBeforeClose();

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "store/dataset.h"
+#include "store/file_system.h"
 #include "store/table_data.h"
 #include "store/table_file.h"
 #include "util/errors.h"
@@ -127,6 +128,28 @@ bool Database::TableExists(const std::string& tableName) const {
     return TableFileExists(folder_, tableName);
 }
 
+namespace {
+std::string PathKey(const std::string& path) {
+    std::error_code ec;
+    return Lower(std::filesystem::weakly_canonical(path, ec).string());
+}
+}  // namespace
+
+std::shared_ptr<FileLock> Database::HoldExclusive(const std::string& tableName) {
+    const std::string path = TablePath(tableName);
+    auto lock = LockTableFile(path, OpenMode::Exclusive, FileNameOf(path));
+    held_[PathKey(path)] = lock;
+    return lock;
+}
+
+std::shared_ptr<FileLock> Database::LockTableFile(const std::string& path, OpenMode mode, const std::string& displayName) {
+    if (auto it = held_.find(PathKey(path)); it != held_.end()) {
+        if (auto lock = it->second.lock()) return lock;
+        held_.erase(it);
+    }
+    return FileLock::Acquire(path, mode, displayName);
+}
+
 std::shared_ptr<TableData> Database::OpenTable(const std::string& tableName, OpenMode mode) {
     if (inMemory_) {
         auto it = memoryTables_.find(Lower(tableName));
@@ -140,16 +163,14 @@ std::shared_ptr<TableData> Database::OpenTable(const std::string& tableName, Ope
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         throw Error(Format("O arquivo \"%s\" não foi encontrado na pasta \"%s\".", displayName, folder_));
-    const std::string key = Lower(std::filesystem::weakly_canonical(path, ec).string());
+    const std::string key = PathKey(path);
     if (auto it = tables_.find(key); it != tables_.end()) {
         if (auto table = it->second.lock()) {
-            if (mode == OpenMode::Exclusive || table->openMode() == OpenMode::Exclusive)
-                throw Error(Format("O arquivo \"%s\" está em uso por outro programa ou janela e não pode ser aberto agora.",
-                                   displayName));
+            if (mode == OpenMode::Exclusive || table->openMode() == OpenMode::Exclusive) ThrowTableInUse(displayName);
             return table;
         }
     }
-    auto lock = FileLock::Acquire(path, mode, displayName);
+    auto lock = LockTableFile(path, mode, displayName);
     // Look at the file's header before SQLite does: a foreign or damaged
     // file must be refused without a single byte of it changed.
     const std::string header = lock->ReadPrefix(100);
@@ -162,15 +183,14 @@ std::shared_ptr<TableData> Database::OpenTable(const std::string& tableName, Ope
         throw Error(Format("O arquivo \"%s\" está num formato antigo e precisa ser atualizado.", displayName));
     if (applicationId != static_cast<uint32_t>(kApplicationId))
         throw Error(Format("O arquivo \"%s\" está danificado ou não é uma tabela do Orvel.", displayName));
-    const bool inWalMode = byteAt(18) == 2 && byteAt(19) == 2;
 
     const std::string alias = "t" + std::to_string(nextAlias_++);
     Statement attach = connection().Prepare("ATTACH DATABASE ? AS " + QuoteIdentifier(alias), displayName);
     attach.BindText(1, path);
     attach.Run();
     try {
-        if (!inWalMode && !readOnly_) connection().Prepare("PRAGMA " + QuoteIdentifier(alias) + ".journal_mode=WAL", displayName).Run();
-        connection().Exec("PRAGMA " + QuoteIdentifier(alias) + ".synchronous=FULL");
+        // A read-only database changes nothing of the file, its journal neither.
+        if (!readOnly_) UseTableJournal(connection(), alias, path);
         auto table = std::make_shared<TableData>(*this, tableName, displayName, alias, lock);
         tables_[key] = table;
         return table;

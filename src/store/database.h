@@ -62,6 +62,17 @@ public:
     std::string TablePath(const std::string& tableName) const;
     bool TableExists(const std::string& tableName) const;
 
+    // Keeps a table of the folder exclusively for this database while the
+    // answer lives, so that work of several steps (each opening or changing
+    // the table) is never interleaved with another program's. Openings and
+    // maintenance of the table through this database take the held lock;
+    // everyone else is refused. Raises the "em uso" error when the table is
+    // held elsewhere.
+    std::shared_ptr<FileLock> HoldExclusive(const std::string& tableName);
+    // The lock for opening or changing a table file of the folder: the held
+    // one when the table is held, else a new one in this mode.
+    std::shared_ptr<FileLock> LockTableFile(const std::string& path, OpenMode mode, const std::string& displayName);
+
     // Used by the data sets.
     std::shared_ptr<TableData> OpenTable(const std::string& tableName, OpenMode mode);
     std::shared_ptr<TableData> CreateMemoryTable(const std::string& tableName, const TableSchema& schema);
@@ -90,6 +101,7 @@ private:
     std::vector<DataSet*> dataSets_;
     std::set<TableData*> writtenInTransaction_;
     std::vector<std::pair<std::string, std::shared_ptr<FileLock>>> pendingDetaches_;
+    std::map<std::string, std::weak_ptr<FileLock>> held_;  // by lower-case path
 };
 
 }  // namespace orvel::store

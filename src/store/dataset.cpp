@@ -7,6 +7,7 @@
 
 #include "store/collation.h"
 #include "store/database.h"
+#include "store/file_system.h"
 #include "util/errors.h"
 #include "util/format.h"
 
@@ -573,9 +574,13 @@ void DataSet::Post() {
     if (BeforePost) BeforePost(*this);
     uint32_t slot;
     try {
+        // Required by the field object, or by the table's own definition
+        // whatever cursor writes.
+        const auto& columns = table_->schema().fields;
         for (auto* field : fieldList_) {
-            if (field->Calculated() || !field->Required() || field->ReadOnly()) continue;
-            if (IsNull(editValues_[static_cast<size_t>(field->tableField_)]))
+            if (field->Calculated() || field->ReadOnly()) continue;
+            const auto column = static_cast<size_t>(field->tableField_);
+            if ((field->Required() || columns[column].required) && IsNull(editValues_[column]))
                 throw Error(Format("Field '%s' must have a value", field->DisplayName()));
         }
         Flag writing(writing_);
@@ -1050,6 +1055,42 @@ DataSet::RowScope::RowScope(DataSet& dataSet, int position) : dataSet_(dataSet),
 
 DataSet::RowScope::~RowScope() { dataSet_.readSlot_ = previous_; }
 
+void DataSet::ReadRecords(int first, int last, const std::function<void(int position)>& visit) {
+    // Texts are fetched in two steps: their holders, then their characters.
+    constexpr int kHolderDistance = 16;
+    constexpr int kTextDistance = 8;
+    const std::vector<uint32_t>& view = ViewSlots();
+    const int count = static_cast<int>(view.size());
+    if (first < 0 || last >= count) throw Error("Grid index out of range");
+    for (int p = first; p < std::min(first + kHolderDistance, count); ++p) table_->Prefetch(view[static_cast<size_t>(p)], false);
+    const auto previous = readSlot_;
+    try {
+        for (int p = first; p <= last; ++p) {
+            if (p + kHolderDistance < count) table_->Prefetch(view[static_cast<size_t>(p + kHolderDistance)], false);
+            if (p + kTextDistance < count) table_->Prefetch(view[static_cast<size_t>(p + kTextDistance)], true);
+            readSlot_ = view[static_cast<size_t>(p)];
+            visit(p);
+        }
+    } catch (...) {
+        readSlot_ = previous;
+        throw;
+    }
+    readSlot_ = previous;
+}
+
+DataSet::MemoPreload::MemoPreload(DataSet& dataSet, const std::vector<const Field*>& fields) : table_(dataSet.table_) {
+    if (!table_) return;
+    std::vector<int> columns;
+    for (const Field* field : fields)
+        if (field->dataSet() == &dataSet && field->TableField() >= 0 && field->DataType() == FieldType::Memo)
+            columns.push_back(field->TableField());
+    table_->PreloadMemos(columns);
+}
+
+DataSet::MemoPreload::~MemoPreload() {
+    if (table_) table_->ReleaseMemos();
+}
+
 // ---------------------------------------------------------------- links
 
 void DataSet::AddLink(DataLink* link) { links_.push_back(link); }
@@ -1127,10 +1168,9 @@ void DataSet::DeleteTable() {
         return;
     }
     const std::string path = TablePath();
-    auto lock = FileLock::Acquire(path, OpenMode::Exclusive, FileNameOf(path));
+    auto lock = database_->LockTableFile(path, OpenMode::Exclusive, FileNameOf(path));
+    RemoveTableCompanions(path);
     std::error_code ec;
-    std::filesystem::remove(path + "-wal", ec);
-    std::filesystem::remove(path + "-shm", ec);
     std::filesystem::remove(path, ec);
 }
 
@@ -1154,10 +1194,9 @@ void DataSet::RestructureTable(const TableSchema& schema, TableVersion version, 
     if (Active()) throw Error("Cannot perform this operation on an open dataset");
     const std::string path = TablePath();
     const std::string displayName = FileNameOf(path);
-    auto lock = FileLock::Acquire(path, OpenMode::Exclusive, displayName);
+    auto lock = database_->LockTableFile(path, OpenMode::Exclusive, displayName);
     Connection connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, displayName);
-    connection.Exec("PRAGMA journal_mode=WAL");
-    connection.Exec("PRAGMA synchronous=FULL");
+    UseTableJournal(connection, "main", path);
     store::RestructureTable(connection, "main", displayName, schema, version, language, OnProgress);
 }
 
@@ -1179,7 +1218,7 @@ std::string DataSet::FormatVersion() const { return ReadTableFormatVersion(Table
 void DataSet::UpgradeTable() {
     if (Active()) throw Error("Cannot perform this operation on an open dataset");
     const std::string path = TablePath();
-    auto lock = FileLock::Acquire(path, OpenMode::Exclusive, FileNameOf(path));
+    auto lock = database_->LockTableFile(path, OpenMode::Exclusive, FileNameOf(path));
     UpgradeTableFile(path, OnProgress, OnLog);
 }
 

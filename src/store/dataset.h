@@ -212,6 +212,26 @@ public:
         std::optional<uint32_t> previous_;
     };
 
+    // Reads the records at the positions first to last in turn, each as a
+    // RowScope, handing its position to visit, which must not change the
+    // data set. The values of the records ahead are brought towards the
+    // processor's cache meanwhile: in an order the rows are scattered.
+    void ReadRecords(int first, int last, const std::function<void(int position)>& visit);
+
+    // While the object lives, the texts of these memo fields are read from
+    // memory, all read in one pass when it is made: for walks that read the
+    // memos of every record. Other fields are ignored.
+    class MemoPreload {
+    public:
+        MemoPreload(DataSet& dataSet, const std::vector<const Field*>& fields);
+        ~MemoPreload();
+        MemoPreload(const MemoPreload&) = delete;
+        MemoPreload& operator=(const MemoPreload&) = delete;
+
+    private:
+        std::shared_ptr<TableData> table_;
+    };
+
     // --- events, in the classic order
     Event BeforeOpen, AfterOpen, BeforeClose, AfterClose;
     Event BeforeInsert, AfterInsert, OnNewRecord;

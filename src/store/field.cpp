@@ -71,7 +71,7 @@ double Field::AsFloat() const {
     return 0;
 }
 
-void Field::SetValue(const Value& value) { Owner(*this).SetFieldValue(*this, value); }
+void Field::SetValue(const Value& value) { Owner(*this).SetFieldValue(*this, StoredForm(value)); }
 
 void Field::SetAsString(const std::string& text) { SetValue(TextToValue(text)); }
 

@@ -41,6 +41,12 @@ public:
     void SetEditMask(std::string mask) { editMask_ = std::move(mask); }
     // "S;N" style texts for booleans: the texts for true and false.
     void SetDisplayValues(const std::string& values);
+    const std::string& TrueText() const { return trueText_; }
+    const std::string& FalseText() const { return falseText_; }
+    // Characters a column of this field takes in fixed-width output; 0: none
+    // declared (the writer then decides from the field's type and size).
+    int DisplayWidth() const { return displayWidth_; }
+    void SetDisplayWidth(int width) { displayWidth_ = width; }
 
     DataSet* dataSet() const { return dataSet_; }
     int Index() const { return index_; }          // position among the data set's fields
@@ -76,6 +82,8 @@ protected:
     virtual std::string ValueText(bool displayText) const;
     // Converts a text typed or assigned to the field's value.
     virtual Value TextToValue(const std::string& text) const;
+    // The form in which a value assigned to the field is stored.
+    virtual Value StoredForm(const Value& value) const { return value; }
 
 private:
     friend class DataSet;
@@ -89,6 +97,7 @@ private:
     bool readOnly_ = false;
     bool calculated_ = false;
     std::string editMask_;
+    int displayWidth_ = 0;
     std::string trueText_ = "True";
     std::string falseText_ = "False";
     DataSet* dataSet_ = nullptr;

@@ -24,11 +24,12 @@ struct Entry {
 std::mutex registryMutex;
 std::map<std::pair<unsigned long long, unsigned long long>, Entry> registry;
 
-[[noreturn]] void ThrowInUse(const std::string& displayName) {
-    throw Error(Format("O arquivo \"%s\" está em uso por outro programa ou janela e não pode ser aberto agora.", displayName));
-}
-
 }  // namespace
+
+void ThrowTableInUse(const std::string& displayName) {
+    throw TableInUseError(
+        Format("O arquivo \"%s\" está em uso por outro programa ou janela e não pode ser aberto agora.", displayName));
+}
 
 std::shared_ptr<FileLock> FileLock::Acquire(const std::string& path, OpenMode mode, const std::string& displayName) {
     std::lock_guard<std::mutex> guard(registryMutex);
@@ -39,7 +40,7 @@ std::shared_ptr<FileLock> FileLock::Acquire(const std::string& path, OpenMode mo
     auto key = std::make_pair(static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
     auto it = registry.find(key);
     if (it != registry.end()) {
-        if (mode == OpenMode::Exclusive || it->second.exclusive) ThrowInUse(displayName);
+        if (mode == OpenMode::Exclusive || it->second.exclusive) ThrowTableInUse(displayName);
         ++it->second.holders;
         return std::shared_ptr<FileLock>(new FileLock(key.first, key.second, mode));
     }
@@ -48,7 +49,7 @@ std::shared_ptr<FileLock> FileLock::Acquire(const std::string& path, OpenMode mo
     int operation = (mode == OpenMode::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB;
     if (::flock(fd, operation) != 0) {
         ::close(fd);
-        ThrowInUse(displayName);
+        ThrowTableInUse(displayName);
     }
     registry[key] = Entry{fd, 1, mode == OpenMode::Exclusive};
     return std::shared_ptr<FileLock>(new FileLock(key.first, key.second, mode));

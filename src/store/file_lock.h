@@ -2,9 +2,20 @@
 #include <memory>
 #include <string>
 
+#include "util/errors.h"
+
 namespace orvel::store {
 
 enum class OpenMode { Shared, Exclusive };
+
+// A table file another program, or another part of this one, holds in a
+// way that excludes the opening asked for.
+class TableInUseError : public Error {
+public:
+    using Error::Error;
+};
+// Raises it: "O arquivo "<name>" está em uso por outro programa ou janela...".
+[[noreturn]] void ThrowTableInUse(const std::string& displayName);
 
 // Shared and exclusive opening of a table file, held between processes with
 // advisory locks (flock) and inside this process by a registry, so that a

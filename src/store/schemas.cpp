@@ -1,5 +1,7 @@
 #include "store/schemas.h"
 
+#include "util/format.h"
+
 namespace orvel::store {
 
 FieldDef TipoColumn() { return {"Tipo", FieldType::Smallint, 0, false, "Tipo da Conta: 1=ANS;2=UnBR", "0"}; }
@@ -12,8 +14,8 @@ TableSchema PlanoContasSchema(TableVersion version) {
     TableSchema schema;
     schema.fields = {
         {"Codigo", FieldType::Integer, 0, false, "", ""},
-        {"Classificacao", FieldType::String, 30, false, "", ""},
-        {"Nome", FieldType::String, 100, false, "", ""},
+        {"Classificacao", FieldType::String, 30, true, "", ""},
+        {"Nome", FieldType::String, 100, true, "", ""},
         {"Analitica", FieldType::Boolean, 0, false, "", ""},
         {"Natureza", FieldType::String, 1, false, "", ""},
         {"Sintetica", FieldType::String, 30, false, "", ""},
@@ -89,6 +91,23 @@ TableSchema PlanoSchema() {
         {kIndexClassificacao, {"Classificacao"}, false, false},
     };
     return schema;
+}
+
+const char* ChartOrderIndex(int order) {
+    static const char* const kIndexes[] = {kIndexClassificacao, kIndexNome, kIndexUltimoNivel};
+    return order >= 1 && order <= 3 ? kIndexes[order - 1] : nullptr;
+}
+
+std::string ChartFilterExpression(int levelFilter, int maxLevel, const std::string& branch, bool showHidden) {
+    std::string expression;
+    auto add = [&](const std::string& clause) {
+        if (!expression.empty()) expression += " and ";
+        expression += clause;
+    };
+    if (levelFilter < maxLevel) add(Format("(Nivel<=%d)", levelFilter));
+    if (!branch.empty()) add(Format("(Classificacao>='%s') and (Classificacao<'%sA')", branch, branch));
+    if (!showHidden) add(Format("Status<>%d", 1));
+    return expression;
 }
 
 }  // namespace orvel::store

@@ -182,6 +182,7 @@ Value TableData::Get(uint32_t slot, int field) const {
 std::string TableData::ReadMemo(uint32_t slot, int field) const {
     if (IsNull(slot, field)) return {};
     if (InMemory()) return std::string(columns_[static_cast<size_t>(field)].texts[slot]);
+    if (const auto* span = PreloadedMemo(slot, field)) return memoCache_.texts.substr(span->first, span->second);
     if (memoStatements_.size() < schema_.fields.size()) memoStatements_.resize(schema_.fields.size());
     auto& statement = memoStatements_[static_cast<size_t>(field)];
     if (!statement) {
@@ -193,6 +194,84 @@ std::string TableData::ReadMemo(uint32_t slot, int field) const {
     std::string text = statement->Step() ? statement->ColumnText(0) : std::string();
     statement->Reset();
     return text;
+}
+
+const std::pair<uint32_t, uint32_t>* TableData::PreloadedMemo(uint32_t slot, int field) const {
+    const MemoCache& cache = memoCache_;
+    if (cache.generation != generation_ || static_cast<size_t>(field) >= cache.indexOfField.size()) return nullptr;
+    const int index = cache.indexOfField[static_cast<size_t>(field)];
+    if (index < 0 || cache.spans.size() != rowids_.size() * cache.fields.size()) return nullptr;
+    return &cache.spans[slot * cache.fields.size() + static_cast<size_t>(index)];
+}
+
+void TableData::PreloadMemos(const std::vector<int>& fields) {
+    ++memoPreloads_;
+    if (InMemory()) return;
+    CheckExternalChanges();
+    MemoCache& cache = memoCache_;
+    std::vector<int> wanted = cache.generation == generation_ ? cache.fields : std::vector<int>{};
+    for (int field : fields)
+        if (IsMemo(schema_.fields[static_cast<size_t>(field)].type) &&
+            std::find(wanted.begin(), wanted.end(), field) == wanted.end())
+            wanted.push_back(field);
+    if (cache.generation == generation_ && wanted.size() == cache.fields.size()) return;
+    cache = MemoCache{};
+    cache.generation = generation_;
+    if (wanted.empty()) return;
+    cache.fields = wanted;
+    cache.indexOfField.assign(schema_.fields.size(), -1);
+    std::string sql = "SELECT rowid";
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        cache.indexOfField[static_cast<size_t>(wanted[i])] = static_cast<int>(i);
+        sql += ", " + QuoteIdentifier(schema_.fields[static_cast<size_t>(wanted[i])].name);
+    }
+    cache.spans.assign(rowids_.size() * wanted.size(), {0, 0});
+    Statement select = database_.connection().Prepare(sql + " FROM " + Qualified("records"), displayName_);
+    while (select.Step()) {
+        auto slot = SlotOf(select.ColumnInt(0));
+        if (!slot) continue;
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            const int column = static_cast<int>(i) + 1;
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.handle(), column));
+            const int bytes = sqlite3_column_bytes(select.handle(), column);
+            if (!text || bytes <= 0) continue;
+            cache.spans[*slot * wanted.size() + i] = {static_cast<uint32_t>(cache.texts.size()), static_cast<uint32_t>(bytes)};
+            cache.texts.append(text, static_cast<size_t>(bytes));
+        }
+    }
+}
+
+void TableData::ReleaseMemos() {
+    if (memoPreloads_ > 0 && --memoPreloads_ > 0) return;
+    memoCache_ = MemoCache{};
+}
+
+void TableData::Prefetch(uint32_t slot, bool texts) const {
+    if (slot >= rowids_.size()) return;
+    __builtin_prefetch(&nulls_[slot]);
+    for (const Column& column : columns_) {
+        if (!column.ints.empty()) {
+            __builtin_prefetch(&column.ints[slot]);
+        } else if (!column.reals.empty()) {
+            __builtin_prefetch(&column.reals[slot]);
+        } else if (!column.texts.empty()) {
+            if (texts)
+                __builtin_prefetch(column.texts[slot].data());
+            else
+                __builtin_prefetch(&column.texts[slot]);
+        }
+    }
+    const MemoCache& cache = memoCache_;
+    if (cache.generation != generation_ || cache.fields.empty() || cache.spans.size() != rowids_.size() * cache.fields.size())
+        return;
+    const auto* spans = &cache.spans[slot * cache.fields.size()];
+    if (!texts) {
+        __builtin_prefetch(spans);
+        __builtin_prefetch(spans + cache.fields.size() - 1);
+        return;
+    }
+    for (size_t i = 0; i < cache.fields.size(); ++i)
+        if (spans[i].second > 0) __builtin_prefetch(cache.texts.data() + spans[i].first);
 }
 
 void TableData::ForEachMemo(int field, const std::function<void(uint32_t, std::string_view)>& visit) const {

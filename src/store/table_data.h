@@ -87,6 +87,17 @@ public:
     // Hands every live row's memo text to `visit`, the whole column read in
     // one pass; rows whose memo is null are left out.
     void ForEachMemo(int field, const std::function<void(uint32_t slot, std::string_view text)>& visit) const;
+    // Reads these memo columns of every row in one pass and answers their
+    // texts from memory until as many ReleaseMemos calls, or until a row
+    // changes: a walk that reads the memos of every record in an order of
+    // its own would otherwise seek the file for each.
+    void PreloadMemos(const std::vector<int>& fields);
+    void ReleaseMemos();
+    // Brings a row's values towards the processor's cache, for a walk that
+    // reads rows of an order one after another (their slots are scattered).
+    // With `texts`, also the characters of its texts, whose holders must
+    // already have been fetched by an earlier call.
+    void Prefetch(uint32_t slot, bool texts) const;
 
     // Writes. `values` has one entry per field; only entries whose `present`
     // flag is set are written (an insert leaves the others null).
@@ -170,6 +181,21 @@ private:
     std::map<std::vector<bool>, Statement> insertStatements_;
     std::map<std::vector<bool>, Statement> updateStatements_;
     mutable std::vector<std::unique_ptr<Statement>> memoStatements_;
+    // Preloaded memo texts: every text one after another, and where each
+    // one lies, row by row (a row's memos side by side, so that a walk
+    // fetches them together); length 0 for a null memo. Valid while the
+    // generation is the one they were read at.
+    struct MemoCache {
+        std::vector<int> fields;
+        std::vector<int> indexOfField;  // by field; -1 when not preloaded
+        std::string texts;
+        std::vector<std::pair<uint32_t, uint32_t>> spans;  // slot * fields.size() + index: offset, length
+        uint64_t generation = 0;
+    };
+    // The span of a preloaded memo; null when the field is not preloaded.
+    const std::pair<uint32_t, uint32_t>* PreloadedMemo(uint32_t slot, int field) const;
+    MemoCache memoCache_;
+    int memoPreloads_ = 0;
     std::unique_ptr<Statement> deleteStatement_;
     std::unique_ptr<Statement> dataVersionStatement_;
 };

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "store/file_system.h"
 #include "util/errors.h"
 #include "util/files.h"
 #include "util/format.h"
@@ -121,12 +122,11 @@ void WriteMetadata(Connection& connection, const std::string& alias, const Table
 }
 
 // A connection of its own on a table file, with the journal settings every
-// table uses: write-ahead log, synced at every commit.
+// table uses (UseTableJournal).
 Connection OpenFile(const std::string& path, bool create) {
     int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_NOMUTEX;
     Connection connection(path, flags, FileNameOf(path));
-    connection.Exec("PRAGMA journal_mode=WAL");
-    connection.Exec("PRAGMA synchronous=FULL");
+    UseTableJournal(connection, "main", path);
     return connection;
 }
 
@@ -310,6 +310,7 @@ void RestructureTable(Connection& connection, const std::string& alias, const st
                 auto& kept = merged.fields[static_cast<size_t>(f)];
                 kept.description = field.description;
                 kept.defaultValue = field.defaultValue;
+                kept.required = field.required;
             }
         }
         if (progress) progress(50);
@@ -325,9 +326,16 @@ void RestructureTable(Connection& connection, const std::string& alias, const st
     if (progress) progress(100);
 }
 
+void RemoveTableCompanions(const std::string& path) {
+    std::error_code ec;
+    for (const char* suffix : kTableCompanionSuffixes) fs::remove(path + suffix, ec);
+}
+
 void CreateTableFile(const std::string& path, const TableSchema& schema, TableVersion version, int language) {
     std::error_code ec;
     if (fs::exists(path, ec)) throw Error(Format("O arquivo \"%s\" já existe.", FileNameOf(path)));
+    // Left behind by a table of this name that is gone.
+    RemoveTableCompanions(path);
     Connection connection = OpenFile(path, true);
     connection.Exec("BEGIN");
     WriteTableDefinition(connection, "main", schema, version, language);
@@ -409,6 +417,8 @@ void UpgradeTableFile(const std::string& path, const ProgressFunction& progress,
         target.Exec("COMMIT");
         target.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
     }
+    // The old file's companions must not meet the new file.
+    RemoveTableCompanions(path);
     fs::rename(temporary, path, ec);
     if (ec) throw Error(Format("Não foi possível substituir o arquivo \"%s\": %s", displayName, ec.message()));
     if (progress) progress(100);
@@ -419,6 +429,7 @@ void CopyTableFile(const std::string& source, const std::string& destination) {
     Connection connection(source, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, FileNameOf(source));
     std::error_code ec;
     if (fs::exists(destination, ec)) throw Error(Format("O arquivo \"%s\" já existe.", FileNameOf(destination)));
+    RemoveTableCompanions(destination);
     Statement copy = connection.Prepare("VACUUM INTO ?");
     copy.BindText(1, destination);
     copy.Run();

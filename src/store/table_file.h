@@ -51,12 +51,23 @@ void WriteTableDefinition(Connection& connection, const std::string& alias, cons
                           TableVersion version, int language);
 TableInfo ReadTableInfo(const Connection& connection, const std::string& alias, const std::string& displayName);
 // Adds the fields and indexes of `schema` that the table lacks (existing rows
-// take a new field's default), stores the descriptions and defaults of all
-// fields, and sets the language and the user version; one transaction.
+// take a new field's default), stores the descriptions, defaults and required
+// flags of all fields, and sets the language and the user version; one
+// transaction.
 void RestructureTable(Connection& connection, const std::string& alias, const std::string& displayName,
                       const TableSchema& schema, TableVersion version, int language,
                       const ProgressFunction& progress);
 std::string SqlTypeOf(FieldType type);
+
+// SQLite's companions of a table file: the write-ahead log and its index
+// ("-wal", "-shm") and the rollback journal ("-journal"). They belong to
+// their file alone: at the next opening SQLite replays a log onto whatever
+// file then has the name, so a file created, replaced or deleted goes with
+// its companions removed. The caller holds the file exclusively (or it does
+// not exist).
+void RemoveTableCompanions(const std::string& path);
+// The companion suffixes, for callers that place a table's files themselves.
+inline constexpr const char* kTableCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 // Whole-file operations; the caller holds the file exclusively.
 void CreateTableFile(const std::string& path, const TableSchema& schema, TableVersion version, int language);

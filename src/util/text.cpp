@@ -86,7 +86,12 @@ bool IsValidUtf8(std::string_view text) {
 
 size_t CharacterCount(std::string_view text) {
     size_t count = 0;
-    for (size_t pos = 0; pos < text.size(); ++count) NextCodePoint(text, pos);
+    for (size_t pos = 0; pos < text.size(); ++count) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos;
+        else
+            NextCodePoint(text, pos);
+    }
     return count;
 }
 
@@ -232,13 +237,12 @@ public:
     Converter(const Converter&) = delete;
     Converter& operator=(const Converter&) = delete;
 
-    // Converts text; at a sequence the target cannot hold, onFailure appends
-    // its replacement to out and answers how many input bytes it stands for.
+    // Converts text, appending to out; at a sequence the target cannot hold,
+    // onFailure appends its replacement to out and answers how many input
+    // bytes it stands for.
     template <class OnFailure>
-    std::string Convert(std::string_view text, OnFailure onFailure) {
+    void ConvertInto(std::string_view text, std::string& out, OnFailure onFailure) {
         iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-        std::string out;
-        out.reserve(text.size() * 2 + 4);
         char* in = const_cast<char*>(text.data());
         size_t inLeft = text.size();
         char buffer[4096];
@@ -254,7 +258,6 @@ public:
             in += skip;
             inLeft -= skip;
         }
-        return out;
     }
 
 private:
@@ -263,23 +266,43 @@ private:
 
 }  // namespace
 
-std::string Utf8ToWin1252(std::string_view text) {
+std::string Utf8ToWin1252(std::string_view text, size_t* replaced) {
     thread_local Converter converter("WINDOWS-1252", "UTF-8");
-    return converter.Convert(text, [](std::string_view rest, std::string& out) {
+    auto onFailure = [replaced](std::string_view rest, std::string& out) {
         size_t pos = 0;
         char32_t cp = NextCodePoint(rest, pos);
         bool undefinedByte = cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D;
         out += undefinedByte ? static_cast<char>(cp) : '?';
+        if (!undefinedByte && replaced) ++*replaced;
         return pos;
-    });
+    };
+    // ASCII is the same in both: only the runs of other characters go through
+    // iconv (exports are mostly ASCII and padding).
+    auto ascii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    std::string out;
+    out.reserve(text.size());
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = pos;
+        while (end < text.size() && ascii(text[end])) ++end;
+        out.append(text.substr(pos, end - pos));
+        pos = end;
+        while (end < text.size() && !ascii(text[end])) ++end;
+        if (end > pos) converter.ConvertInto(text.substr(pos, end - pos), out, onFailure);
+        pos = end;
+    }
+    return out;
 }
 
 std::string Win1252ToUtf8(std::string_view text) {
     thread_local Converter converter("UTF-8", "WINDOWS-1252");
-    return converter.Convert(text, [](std::string_view rest, std::string& out) {
+    std::string out;
+    out.reserve(text.size() * 2 + 4);
+    converter.ConvertInto(text, out, [](std::string_view rest, std::string& out) {
         AppendUtf8(out, static_cast<unsigned char>(rest[0]));
         return size_t{1};
     });
+    return out;
 }
 
 // --- Text operations -------------------------------------------------------
@@ -397,33 +420,59 @@ namespace {
 // Byte offset after the first count characters of text.
 size_t OffsetOfCharacter(std::string_view text, size_t count) {
     size_t pos = 0;
-    for (; count > 0 && pos < text.size(); --count) NextCodePoint(text, pos);
+    for (; count > 0 && pos < text.size(); --count) {
+        if (static_cast<unsigned char>(text[pos]) < 0x80)
+            ++pos;
+        else
+            NextCodePoint(text, pos);
+    }
     return pos;
 }
 
-std::string Repeated(char32_t fill, size_t count) {
+void AppendRepeated(std::string& out, char32_t fill, size_t count) {
+    if (fill < 0x80) {
+        out.append(count, static_cast<char>(fill));
+        return;
+    }
     std::string one;
     AppendUtf8(one, fill);
-    std::string out;
-    out.reserve(one.size() * count);
     for (size_t i = 0; i < count; ++i) out += one;
-    return out;
 }
 
 }  // namespace
 
-std::string PadLeft(std::string_view text, int length, char32_t fill) {
+void AppendPadLeft(std::string& out, std::string_view text, int length, char32_t fill) {
     size_t wanted = length > 0 ? static_cast<size_t>(length) : 0;
     size_t count = CharacterCount(text);
-    if (count < wanted) return Repeated(fill, wanted - count) + std::string(text);
-    return std::string(text.substr(OffsetOfCharacter(text, count - wanted)));
+    if (count < wanted) {
+        AppendRepeated(out, fill, wanted - count);
+        out += text;
+    } else {
+        out += text.substr(OffsetOfCharacter(text, count - wanted));
+    }
+}
+
+void AppendPadRight(std::string& out, std::string_view text, int length, char32_t fill) {
+    size_t wanted = length > 0 ? static_cast<size_t>(length) : 0;
+    size_t count = CharacterCount(text);
+    if (count < wanted) {
+        out += text;
+        AppendRepeated(out, fill, wanted - count);
+    } else {
+        out += text.substr(0, OffsetOfCharacter(text, wanted));
+    }
+}
+
+std::string PadLeft(std::string_view text, int length, char32_t fill) {
+    std::string out;
+    AppendPadLeft(out, text, length, fill);
+    return out;
 }
 
 std::string PadRight(std::string_view text, int length, char32_t fill) {
-    size_t wanted = length > 0 ? static_cast<size_t>(length) : 0;
-    size_t count = CharacterCount(text);
-    if (count < wanted) return std::string(text) + Repeated(fill, wanted - count);
-    return std::string(text.substr(0, OffsetOfCharacter(text, wanted)));
+    std::string out;
+    AppendPadRight(out, text, length, fill);
+    return out;
 }
 
 std::string BitmapValueList(int value, int max) {

@@ -47,8 +47,9 @@ int DigitsToInt(std::string_view text);
 
 // --- Windows-1252 ----------------------------------------------------------
 
-// Characters Windows-1252 lacks (and malformed UTF-8 bytes) become '?'.
-std::string Utf8ToWin1252(std::string_view text);
+// Characters Windows-1252 lacks (and malformed UTF-8 bytes) become '?';
+// `replaced`, when given, grows by the number of them.
+std::string Utf8ToWin1252(std::string_view text, size_t* replaced = nullptr);
 // The five bytes Windows-1252 leaves undefined map to the control characters
 // of the same number, as Windows does, so nothing is lost.
 std::string Win1252ToUtf8(std::string_view text);
@@ -92,6 +93,9 @@ std::string FormatCpfCnpj(std::string_view value, int kind);
 std::string PadLeft(std::string_view text, int length, char32_t fill = U' ');
 // Filled on the right; a longer text keeps its first length characters.
 std::string PadRight(std::string_view text, int length, char32_t fill = U' ');
+// The same, appended to out.
+void AppendPadLeft(std::string& out, std::string_view text, int length, char32_t fill = U' ');
+void AppendPadRight(std::string& out, std::string_view text, int length, char32_t fill = U' ');
 
 // "(n1, n2, ...)": every n from 1 to 2^(max+1) - 1 in which bit number value
 // is set, for an SQL "IN" list: (1, 2) gives "(2, 3, 6, 7)". A max below 0

@@ -526,6 +526,21 @@ TEST_F(BackupFileTest, PatternsTakeSubfoldersFirstSkipDuplicatesAndTheArchive) {
                                                SourceName(".oculto.dat"), SourceName("z.dat"), SourceName("leia")}));
 }
 
+TEST_F(BackupFileTest, NamesThatDifferOnlyInCaseStopTheBackupInsteadOfLosingOne) {
+    MakeFiles({{"Nota.txt", "maiúscula"}, {"nota.txt", "minúscula"}, {"outro.txt", "o"}});
+    TBackupFile backup;
+    std::string message;
+    try {
+        backup.WriteArchive({(source / "*.*").string()}, archive);
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find("têm nomes que só diferem em maiúsculas e minúsculas"), std::string::npos) << message;
+    EXPECT_NE(message.find((source / "Nota.txt").string()), std::string::npos) << message;
+    EXPECT_NE(message.find((source / "nota.txt").string()), std::string::npos) << message;
+    EXPECT_FALSE(fs::exists(archive));
+}
+
 // ---------------------------------------------------------------- archive attribute
 
 bool HasUserAttributes(const fs::path& folder) {

@@ -168,8 +168,6 @@ TEST_F(HostileArchiveTest, DamagedArchivesStopWithAClearErrorAndKeepFinishedFile
          kInvalidType, 0},
         {"negative name length", bytes([](auto& b) { b.File("c.dat", "c").Int(-5).Raw("xxxxx"); }), kDamaged, 0},
         {"huge name length", bytes([](auto& b) { b.File("c.dat", "c").Int(INT_MAX).Raw("x"); }), kDamaged, 0},
-        {"zero name length with data after it", bytes([](auto& b) { b.File("c.dat", "c").End().File("c:\\b.dat", "b").End(); }),
-         kDamaged, 0},
         {"volume record before any member",
          "",  // replaced below: the record must come first
          kDamaged, 0},
@@ -210,6 +208,33 @@ TEST_F(HostileArchiveTest, DamagedArchivesStopWithAClearErrorAndKeepFinishedFile
         auto written = FilesWritten();
         std::erase(written, "um/dois/destino/a.dat");
         EXPECT_EQ(written, std::vector<std::string>{"um/dois/destino/b.dat"}) << "no temporary file is left";
+    }
+}
+
+TEST_F(HostileArchiveTest, TheEndMarkerKeepsEveryMemberReadAndBytesAfterItAreDamageOnlyWhenFilesAreMissing) {
+    struct Case {
+        const char* label;
+        std::int32_t headerCount;
+        std::string exception;
+    };
+    const Case cases[] = {
+        // A copy padded by the medium it went through: every file is there.
+        {"as many files as announced", 2, ""},
+        // A zero where a member was due: the files after it are lost.
+        {"fewer files than announced", 3, kDamaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fs::remove(destination / "a.dat");
+        ArchiveBuilder archive;
+        archive.Header("t.bck", 0, c.headerCount).File("a.dat", "primeiro").File("c.dat", "segundo").End();
+        archive.File("c:\\b.dat", "perdido").End();
+        Outcome outcome = Restore(archive, false);
+        EXPECT_EQ(outcome.exception, c.exception);
+        EXPECT_EQ(outcome.result, c.exception.empty());
+        EXPECT_EQ(ReadFileBytes(destination / "a.dat"), "primeiro");
+        EXPECT_EQ(ReadFileBytes(destination / "c.dat"), "segundo");
+        EXPECT_EQ(ReadFileBytes(destination / "b.dat"), "original");
     }
 }
 

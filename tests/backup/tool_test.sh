@@ -21,15 +21,21 @@ for volume in copia.bck copia.002 copia.003; do
   [ "$(stat -c %s "$work/$volume")" -le 1400000 ] || fail "volume $volume too large"
 done
 
-# Restore: names come back in lower case, the subfolder was not taken.
+# Restore: the company's own files get their usual names, others come back
+# in lower case; the subfolder was not taken.
 "$tool" restore "$work/copia.bck" "$work/restaurado" || fail "restore"
 cmp "$company/Anexo.bin" "$work/restaurado/anexo.bin" || fail "anexo.bin differs"
-cmp "$company/PlanoContas.DAT" "$work/restaurado/planocontas.dat" || fail "planocontas.dat differs"
+cmp "$company/PlanoContas.DAT" "$work/restaurado/PlanoContas.DAT" || fail "PlanoContas.DAT differs"
 [ -f "$work/restaurado/vazio.dat" ] && [ ! -s "$work/restaurado/vazio.dat" ] || fail "vazio.dat"
 [ "$(ls "$work/restaurado" | wc -l)" -eq 3 ] || fail "unexpected files: $(ls "$work/restaurado")"
 # The date comes back to the packed form's two seconds.
-age=$(( $(stat -c %Y "$company/PlanoContas.DAT") - $(stat -c %Y "$work/restaurado/planocontas.dat") ))
+age=$(( $(stat -c %Y "$company/PlanoContas.DAT") - $(stat -c %Y "$work/restaurado/PlanoContas.DAT") ))
 [ "$age" -ge 0 ] && [ "$age" -lt 2 ] || fail "date off by $age s"
+
+# A table replaced loses the write-ahead log of the file it replaces.
+echo "log de outro arquivo" > "$work/restaurado/PlanoContas.DAT-wal"
+"$tool" restore "$work/copia.bck" "$work/restaurado" || fail "restore over a table"
+[ ! -e "$work/restaurado/PlanoContas.DAT-wal" ] || fail "the old log stayed beside the restored table"
 
 # --mode no-overwrite keeps a file that is there; all replaces it.
 echo "mudado" > "$work/restaurado/vazio.dat"
@@ -42,7 +48,7 @@ echo "mudado" > "$work/restaurado/vazio.dat"
 for level in fastest none default max; do
   "$tool" backup --level "$level" "$work/n.bck" "$company/PlanoContas.DAT" || fail "backup --level $level"
   "$tool" restore "$work/n.bck" "$work/nivel-$level" || fail "restore after --level $level"
-  cmp "$company/PlanoContas.DAT" "$work/nivel-$level/planocontas.dat" || fail "--level $level round trip"
+  cmp "$company/PlanoContas.DAT" "$work/nivel-$level/PlanoContas.DAT" || fail "--level $level round trip"
 done
 for mode in all no-overwrite newer existing existing-newer; do
   "$tool" restore --mode "$mode" "$work/n.bck" "$work/restaurado" || fail "restore --mode $mode"

@@ -153,6 +153,46 @@ TEST(Deletion, TakesTheAccountsAnnotationAlong) {
     EXPECT_TRUE(fx.store.tblAuxiliar.KeyExists({store::Value{int64_t{65}}}));
 }
 
+TEST(Deletion, TheCascadeTakesTheAnnotationsOfEverySubAccountInItsTransaction) {
+    // The sub-account holds the highest code, which the next new account
+    // takes again.
+    const std::vector<Account> chart = {{16, "1", "ATIVO"}, {8, "1.1", "Grupo"}, {32, "1.1.1", "Conta", 'S'},
+                                        {24, "2", "PASSIVO", 'N', "C"}};
+    const auto annotated = [](ChartFixture& fx) {
+        std::vector<int64_t> codes;
+        for (int64_t code : {0, 8, 16, 24, 32})
+            if (fx.store.tblAuxiliar.KeyExists({store::Value{code}})) codes.push_back(code);
+        return codes;
+    };
+    {
+        SCOPED_TRACE("a failed cascade keeps the annotations too");
+        ChartFixture fx(chart);
+        AddAnnotation(fx, "1.1.1", "Nota da conta");
+        AddAnnotation(fx, "1.1", "Nota do grupo");
+        fx.store.tblPlanoClone.AfterDelete = [](store::DataSet&) { throw Error("Falha de gravação"); };
+        fx.Select("1.1");
+        EXPECT_EQ(ErrorOf([&] { fx.store.tblPlano.Delete(); }), "Falha de gravação");
+        EXPECT_EQ(annotated(fx), (std::vector<int64_t>{0, 8, 32}));
+    }
+    ChartFixture fx(chart);
+    AddAnnotation(fx, "1.1.1", "Nota da conta");
+    AddAnnotation(fx, "1.1", "Nota do grupo");
+    AddAnnotation(fx, "2", "Nota do passivo");
+    fx.Select("1.1");
+    fx.store.tblPlano.Delete();
+    EXPECT_EQ(annotated(fx), (std::vector<int64_t>{0, 24}));
+
+    fx.store.tblPlano.Insert();
+    fx.Type("1.2");
+    fx.store.tblPlanoNome->SetAsString("Nova");
+    fx.store.tblPlano.Post();
+    fx.Select("1.2");
+    EXPECT_EQ(fx.store.tblPlanoCodigo->AsInteger(), 32);
+    EXPECT_FALSE(fx.store.tblPlanoPossuiAnotacao->AsBoolean());
+    EXPECT_FALSE(fx.rules.actAnotacaoIncluirDisableFilter());
+    EXPECT_EQ(fx.store.tblAuxiliar.FieldByName("Anotacao")->AsString(), "");
+}
+
 TEST(Hiding, ASyntheticAccountTakesItsGroupAlongBothWays) {
     ChartFixture fx(kChart);
     auto statusOf = [&](const char* account) {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "chart_fixture.h"
+#include "common/integrity_check.h"
 #include "store/company_settings.h"
 #include "store/schemas.h"
 
@@ -49,17 +50,6 @@ std::vector<std::string> Classifications(const std::string& folder) {
     sqlite3_finalize(s);
     sqlite3_close(db);
     return all;
-}
-
-std::string IntegrityCheck(const std::string& path) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_stmt* s = nullptr;
-    sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr);
-    std::string result = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
-    sqlite3_finalize(s);
-    sqlite3_close(db);
-    return result;
 }
 
 using Operation = std::function<void(store::CompanyStore&)>;

@@ -10,19 +10,24 @@ std::vector<std::string> ScriptedUserInterface::Calls(const std::string& prefix)
     return out;
 }
 
+void ScriptedUserInterface::Record(std::string line) {
+    log.push_back(line);
+    if (onRecord) onRecord(line);
+}
+
 bool ScriptedUserInterface::AskConfirmation(const std::string& text, bool focusYes) {
-    log.push_back("ask: " + text + (focusYes ? "" : " [focus no]"));
+    Record("ask: " + text + (focusYes ? "" : " [focus no]"));
     if (answers.empty()) return true;
     bool answer = answers.front();
     answers.pop_front();
     return answer;
 }
 
-void ScriptedUserInterface::ShowWarning(const std::string& text) { log.push_back("warning: " + text); }
-void ScriptedUserInterface::ShowInformation(const std::string& text) { log.push_back("information: " + text); }
+void ScriptedUserInterface::ShowWarning(const std::string& text) { Record("warning: " + text); }
+void ScriptedUserInterface::ShowInformation(const std::string& text) { Record("information: " + text); }
 
 void ScriptedUserInterface::ShowProgress(const std::string& text, int maximum, const std::optional<std::string>& caption) {
-    log.push_back("progress: " + text + " max=" + std::to_string(maximum) + (caption ? " caption=" + *caption : ""));
+    Record("progress: " + text + " max=" + std::to_string(maximum) + (caption ? " caption=" + *caption : ""));
     progressPosition = 0;
     progressMaximum = maximum;
     progressVisible = true;
@@ -30,14 +35,14 @@ void ScriptedUserInterface::ShowProgress(const std::string& text, int maximum, c
 void ScriptedUserInterface::StepProgress(int delta) { progressPosition += delta; }
 void ScriptedUserInterface::SetProgressPosition(int position, const std::optional<std::string>& text) {
     progressPosition = position;
-    if (text) log.push_back("progress text: " + *text);
+    if (text) Record("progress text: " + *text);
 }
 void ScriptedUserInterface::HideProgress() {
-    if (progressVisible) log.push_back("hide progress");
+    if (progressVisible) Record("hide progress");
     progressVisible = false;
 }
 void ScriptedUserInterface::ShowProgressDetail(const std::string& text, int maximum, bool) {
-    log.push_back("detail: " + text + " max=" + std::to_string(maximum));
+    Record("detail: " + text + " max=" + std::to_string(maximum));
 }
 void ScriptedUserInterface::StepProgressDetail(int) {}
 void ScriptedUserInterface::SetProgressDetail(int, const std::optional<std::string>&) {}

@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ public:
 
     std::deque<bool> answers;
     std::vector<std::string> log;
+    // Called with each line as it is recorded, for tests that act in the
+    // middle of an operation (at its progress window, say).
+    std::function<void(const std::string& line)> onRecord;
     int progressPosition = 0;
     int progressMaximum = 0;
     bool progressVisible = false;
@@ -40,6 +44,9 @@ public:
     void ProcessMessages() override {}
     void BeginBusyCursor() override { ++busyDepth; }
     void EndBusyCursor() override { --busyDepth; }
+
+private:
+    void Record(std::string line);
 };
 
 }  // namespace orvel::testing

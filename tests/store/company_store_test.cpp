@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -7,6 +10,7 @@
 #include "common/temp_folder.h"
 #include "store/company_settings.h"
 #include "store/company_store.h"
+#include "store/file_lock.h"
 #include "store/schemas.h"
 #include "store/table_file.h"
 #include "util/errors.h"
@@ -88,7 +92,7 @@ TEST(ChartUpgrade, A30ChartReaches42InOneOpeningWithItsContentCompleted) {
                                          {2, "12", "Circulante"},
                                          {3, "121", "Caixa", true},
                                          {4, "1211", "Banco", true, "999", 7},
-                                         {721603, "71191900031", "Conta corrigida", true, "7119190", 9},
+                                         {721603, "71191900031", "Conta corrigida", true, "71191900", 9},
                                      });
     WriteTextFile(company.folder + "Configuracoes.ini", "[Plano]\nEmptyMask=9.9\n");
     ScriptedUserInterface ui;
@@ -100,7 +104,7 @@ TEST(ChartUpgrade, A30ChartReaches42InOneOpeningWithItsContentCompleted) {
     // Sintetica: the parent for an analytic account, itself for a synthetic
     // one; kept when filled. Nivel from the default mask, kept when filled.
     EXPECT_EQ(Column(chart, "Sintetica"),
-              (std::vector<std::string>{"1:1", "2:12", "3:12", "4:999", "721603:7119190"}));
+              (std::vector<std::string>{"1:1", "2:12", "3:12", "4:999", "721603:71191900"}));
     EXPECT_EQ(Column(chart, "Nivel"), (std::vector<std::string>{"1:1", "2:2", "3:3", "4:7", "721603:9"}));
     EXPECT_EQ(Column(chart, "Classificacao").back(), "721603:71191900032");
     EXPECT_EQ(Column(chart, "Tipo"), (std::vector<std::string>{"1:0", "2:0", "3:0", "4:0", "721603:0"}));
@@ -194,6 +198,168 @@ TEST(ChartUpgrade, OldFormatFilesAreUpgradedWithOneLogAndAnExistingAuxiliarIsKep
     store.SetCompanyFolder("");
     store.SetCompanyFolder(company.folder);
     for (const auto& entry : fs::directory_iterator(company.folder)) EXPECT_NE(entry.path().extension(), ".log");
+}
+
+TEST(ChartUpgrade, ClassificationsStoredShortOfALevelAreCompletedAtTheOpeningAndLogged) {
+    // Written by a version that stored a level typed short as it was typed.
+    Company company(kChartVersion42, {
+                                         {1, "111111", "Nível 6"},
+                                         {2, "1111111", "Curta", false, "1111111", 7},
+                                         {3, "111111011", "Filha da curta", true, "1111111", 8},
+                                         {4, "11111110", "Outra", false, "11111110", 7},
+                                         {5, "11111101", "Já completa", false, "11111101", 7},
+                                     });
+    WriteTextFile(company.folder + "Configuracoes.ini", std::string("[Plano]\nEmptyMask=") + kMask + "\n");
+    ScriptedUserInterface ui;
+    {
+        CompanyStore store;
+        store.SetCompanyFolder(company.folder);
+        store.tblPlano.SetIndexName("");
+        EXPECT_EQ(Column(store.tblPlano, "Classificacao"),
+                  (std::vector<std::string>{"1:111111", "2:11111101", "3:111111011", "4:11111110", "5:11111101"}));
+        EXPECT_EQ(Column(store.tblPlano, "Sintetica"),
+                  (std::vector<std::string>{"1:", "2:11111101", "3:11111101", "4:11111110", "5:11111101"}));
+    }
+    std::vector<fs::path> logs;
+    for (const auto& entry : fs::directory_iterator(company.folder))
+        if (entry.path().extension() == ".log") logs.push_back(entry.path());
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_EQ(ReadTextFile(logs[0]),
+              "Completando as classificações do arquivo \"PlanoContas.DAT\" com os zeros à esquerda do último nível\n"
+              "Conta 2: Classificacao 1111111 passa a 11111101\n"
+              "Conta 2: Sintetica 1111111 passa a 11111101\n"
+              "Conta 3: Sintetica 1111111 passa a 11111101\n"
+              "Atenção: a classificação 11111101 da conta 2 é também a da conta 5\n");
+
+    // Once complete, the chart is not touched again (nor held while opened).
+    fs::remove(logs[0]);
+    CompanyStore store;
+    store.SetCompanyFolder(company.folder);
+    for (const auto& entry : fs::directory_iterator(company.folder)) EXPECT_NE(entry.path().extension(), ".log");
+}
+
+TEST(ChartUpgrade, TheChartIsHeldFromTheReadingOfItsVersionToItsLastStep) {
+    Company company(kChartVersion30, {{1, "1", "ATIVO"}, {2, "11", "Circulante", true}});
+    ScriptedUserInterface ui;
+    // Another copy of the program trying to open the chart at every step.
+    std::vector<std::string> openedBetweenSteps;
+    ui.onRecord = [&](const std::string& line) {
+        if (line.rfind("progress: Atualizando", 0) != 0) return;
+        Database other("Outra");
+        other.SetFolder(company.folder);
+        DataSet chart;
+        chart.SetDatabase(&other);
+        chart.SetTableName("PlanoContas");
+        try {
+            chart.Open();
+            openedBetweenSteps.push_back(line);
+        } catch (const TableInUseError&) {
+        }
+    };
+    CompanyStore store;
+    store.SetCompanyFolder(company.folder);
+    EXPECT_EQ(openedBetweenSteps, std::vector<std::string>{});
+    EXPECT_EQ(ui.Calls("progress: Atualizando a estrutura").size(), 4u);
+    EXPECT_EQ(store.tblPlano.UserVersion(), kChartVersion42);
+}
+
+TEST(ChartTable, ClassificationAndNameAreRequiredByTheTableWhateverCursorWrites) {
+    // A chart whose definition did not say so yet gets it at the opening.
+    Company company(kChartVersion42);
+    {
+        TableSchema schema = PlanoContasSchema();
+        for (auto& field : schema.fields) field.required = false;
+        DataSet raw;
+        Database database("Writer");
+        database.SetFolder(company.folder);
+        raw.SetDatabase(&database);
+        raw.SetTableName("PlanoContas");
+        raw.RestructureTable(schema, kChartVersion42);
+    }
+    CompanyStore store;
+    store.SetCompanyFolder(company.folder);
+    struct Case {
+        const char* empty;
+        std::string error;
+    } cases[] = {{"Classificacao", "Field 'Classificacao' must have a value"}, {"Nome", "Field 'Nome' must have a value"}};
+    for (const Case& c : cases) {
+        DataSet& clone = store.tblPlanoClone;
+        clone.Append();
+        store.tblPlanoCloneCodigo->SetAsInteger(99);
+        store.tblPlanoCloneClassificacao->SetAsString("2");
+        store.tblPlanoCloneNome->SetAsString("Sem nome");
+        clone.FieldByName(c.empty)->Clear();
+        std::string error;
+        try {
+            clone.Post();
+        } catch (const Error& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.error);
+        clone.Cancel();
+    }
+    EXPECT_EQ(store.tblPlano.RecordCount(), 1);
+}
+
+TEST(CompanyStore, ACompanyHeldByAnotherProgramIsRefusedBeforeTheOpenOneCloses) {
+    Company a(kChartVersion42, {{1, "1", "ATIVO"}, {2, "2", "PASSIVO"}});
+    Company b(kChartVersion42);
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        close(fds[0]);
+        try {
+            Database database("Outro");
+            database.SetFolder(b.folder);
+            DataSet chart;
+            chart.SetDatabase(&database);
+            chart.SetTableName("PlanoContas");
+            chart.SetExclusive(true);
+            chart.Open();
+            if (write(fds[1], "x", 1) != 1) _exit(2);
+            for (;;) pause();
+        } catch (...) {
+        }
+        _exit(1);
+    }
+    close(fds[1]);
+    char ready = 0;
+    ASSERT_EQ(read(fds[0], &ready, 1), 1);
+    close(fds[0]);
+
+    ScriptedUserInterface ui;
+    CompanyStore store;
+    store.SetCompanyFolder(a.folder);
+    std::string refusal;
+    try {
+        store.SetCompanyFolder(b.folder);
+    } catch (const TableInUseError& e) {
+        refusal = e.what();
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(refusal,
+              "O arquivo \"PlanoContas.DAT\" está em uso por outro programa ou janela e não pode ser aberto agora.");
+    EXPECT_EQ(store.GetCompanyFolder(), a.folder);
+    EXPECT_TRUE(store.tblPlano.Active());
+    EXPECT_EQ(store.tblPlano.RecordCount(), 2);
+
+    // A failure met once the open company is closed leaves no chart half open.
+    WriteTextFile(b.folder + "Auxiliar.DAT", "não é uma tabela");
+    EXPECT_THROW(store.SetCompanyFolder(b.folder), Error);
+    EXPECT_FALSE(store.tblPlano.Active());
+    EXPECT_FALSE(store.tblPlanoClone.Active());
+}
+
+TEST(CompanyList, FieldsCarryTheirLabels) {
+    CompanyStore store;
+    TempFolder base;
+    store.FillCompanyList(base.str(), {});
+    std::vector<std::string> labels;
+    for (const Field* field : store.tblEmpresa.Fields()) labels.push_back(field->FieldName() + "=" + field->DisplayLabel());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Codigo=Código", "Razao=Razão Social", "Fantasia=Nome", "Email=Email",
+                                                "Descricao=Descricao"}));
 }
 
 TEST(CompanyStore, CalculatedFlagsFollowTheMemosAndTheAnnotations) {
@@ -307,7 +473,7 @@ TEST(ClassificationField, AnswersAboutItsContentThroughTheMask) {
     EXPECT_EQ(field.LevelCount(), 7);
     EXPECT_EQ(field.PlainValue(), "12345601");
     EXPECT_EQ(field.ValueUpToLevel(6), "123456");
-    EXPECT_EQ(field.ValueWithEmptyLevel(7), "1234560");
+    EXPECT_EQ(field.ValueWithEmptyLevel(7), "12345600");
     EXPECT_EQ(field.ValueWithEmptyLevel(6), "123459");
     EXPECT_EQ(field.ValueWithEmptyLevel(1), "0");
     EXPECT_EQ(field.DisplayText(), "1.2.3.4.5.6.01");
@@ -318,13 +484,18 @@ TEST(ClassificationField, AnswersAboutItsContentThroughTheMask) {
     EXPECT_EQ(field.AsString(), "12345601");
     EXPECT_THROW(field.SetPlainValue("1x"), Error);
 
-    // Editing: the given text is stored as given, not normalised.
+    // Editing: a short last level is stored as the mask shows it, whether
+    // given as a plain value or assigned.
     store.tblPlano.Edit();
     field.SetPlainValue("1234567");
-    EXPECT_EQ(field.AsString(), "1234567");
+    EXPECT_EQ(field.AsString(), "12345607");
     EXPECT_EQ(field.PlainValue(), "12345607");
     EXPECT_THROW(field.SetPlainValue("12a"), Error);
-    EXPECT_EQ(field.AsString(), "1234567");
+    EXPECT_EQ(field.AsString(), "12345607");
+    field.SetValue(Value{std::string("123456071231")});
+    EXPECT_EQ(field.AsString(), "1234560712301");
+    field.SetAsString("123456071");
+    EXPECT_EQ(field.AsString(), "123456071");
     store.tblPlano.Cancel();
 
     store.tblPlano.Append();

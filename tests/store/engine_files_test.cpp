@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include "common/integrity_check.h"
+#include "store/file_system.h"
 #include "store/sqlite.h"
 #include "store/table_file.h"
 #include "store_fixture.h"
@@ -15,6 +17,7 @@
 
 using namespace orvel::store;
 using orvel::testing::EngineFixture;
+using orvel::testing::IntegrityCheck;
 using orvel::testing::TempFolder;
 namespace fs = std::filesystem;
 
@@ -29,11 +32,6 @@ std::string ErrorOf(const std::function<void()>& action) {
     return "";
 }
 
-std::string IntegrityCheck(const std::string& path) {
-    Connection connection(path, SQLITE_OPEN_READWRITE, "check");
-    Statement check = connection.Prepare("PRAGMA integrity_check");
-    return check.Step() ? check.ColumnText(0) : "";
-}
 
 }  // namespace
 
@@ -190,6 +188,81 @@ TEST(TableFiles, CopyMakesAnIndependentTable) {
     copy.SetTableName("Copia");
     copy.Open();
     EXPECT_EQ(copy.FieldByName("Nome")->AsString(), "ATIVO");
+}
+
+TEST(TableFiles, AnUpgradedTableNeverMeetsTheLogOfTheFileItReplaces) {
+    TempFolder folder;
+    const std::string path = folder.str() + "Contas.DAT";
+    WriteFirstFormatTableFile(path, orvel::testing::AccountsSchema(), {3, 0},
+                              {{Value{int64_t{16}}, Value{std::string("1")}, Value{std::string("ATIVO")}, Value{int64_t{1}},
+                                Value{}, Value{}}});
+    // The old file's own write-ahead log, as a program killed after writing
+    // to it leaves one: it belongs to the old file alone.
+    std::string log;
+    {
+        Connection writer(path, SQLITE_OPEN_READWRITE, "x");
+        writer.Exec("PRAGMA journal_mode=WAL");
+        writer.Exec("PRAGMA wal_autocheckpoint=0");
+        for (int i = 0; i < 50; ++i)
+            writer.Exec("INSERT OR REPLACE INTO header (name, value) VALUES ('nota', '" + std::to_string(i) + "')");
+        log = orvel::testing::ReadTextFile(path + "-wal");
+    }
+    ASSERT_FALSE(log.empty());
+    orvel::testing::WriteTextFile(path + "-wal", log);
+
+    Database database("LXC");
+    database.SetFolder(folder.str());
+    DataSet table;
+    table.SetDatabase(&database);
+    table.SetTableName("Contas");
+    table.UpgradeTable();
+    EXPECT_EQ(IntegrityCheck(path), "ok");
+    table.Open();
+    EXPECT_EQ(table.FieldByName("Nome")->AsString(), "ATIVO");
+}
+
+TEST(TableFiles, OnANetworkFileSystemTablesUseTheRollbackJournal) {
+    struct Type {
+        long magic;
+        bool network;
+    } types[] = {{0x6969, true},      {0xFF534D42, true}, {0xFE534D42, true}, {0x517B, true}, {0x65735546, true},
+                 {0xEF53, false},     {0x01021994, false}, {0x9123683E, false}, {0x58465342, false}};
+    for (const Type& t : types) EXPECT_EQ(IsNetworkFileSystemType(t.magic), t.network) << std::hex << t.magic;
+
+    // The journal a table file's header says it uses: 1 rollback, 2 write-ahead log.
+    const auto journalOf = [](const fs::path& file) {
+        const std::string header = orvel::testing::ReadTextFile(file).substr(0, 20);
+        return static_cast<int>(header[18]);
+    };
+    struct ProbeScope {
+        explicit ProbeScope(bool network) {
+            SetNetworkFileSystemProbe([network](const std::string&) { return network; });
+        }
+        ~ProbeScope() { SetNetworkFileSystemProbe({}); }
+    };
+    EngineFixture fx({{16, "1", "ATIVO", 1}});
+    const fs::path file = fx.folder / "Contas.DAT";
+    EXPECT_EQ(journalOf(file), 2);
+    {
+        // The same folder seen on a network share: the table turns to the
+        // rollback journal and keeps no log beside it while open.
+        ProbeScope network(true);
+        auto table = fx.OpenAccounts();
+        table->Append();
+        table->FieldByName("Codigo")->SetAsInteger(24);
+        table->FieldByName("Classificacao")->SetAsString("2");
+        table->Post();
+        EXPECT_FALSE(fs::exists(fx.folder / "Contas.DAT-wal"));
+        EXPECT_EQ(journalOf(file), 1);
+        // Tables created there start with it.
+        CreateTableFile(fx.folder.str() + "Nova.DAT", orvel::testing::AccountsSchema(), {1, 0}, kLanguagePortugueseBrazil);
+        EXPECT_EQ(journalOf(fx.folder / "Nova.DAT"), 1);
+    }
+    fx.database.Disconnect();
+    EXPECT_EQ(IntegrityCheck(file.string()), "ok");
+    auto table = fx.OpenAccounts();
+    EXPECT_EQ(table->RecordCount(), 2);
+    EXPECT_EQ(journalOf(file), 2);
 }
 
 TEST(TableFiles, KilledWhilePostingLeavesASoundTableWithEveryPostedRecord) {

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "store/database.h"
+#include "util/errors.h"
 #include "store_fixture.h"
 
 using namespace orvel;
@@ -85,6 +88,39 @@ TEST(MemoScan, InMemoryTablesAndFilteredCursors) {
     EXPECT_EQ(Find(table, {"bancos", 1, 1, 0}), -1);  // 12 is filtered out
     table.Close();
     Database::Memory().DeleteMemoryTable("MemoScan");
+}
+
+// The records a walk reads in turn, as "code:memo".
+std::vector<std::string> ReadAll(DataSet& table) {
+    std::vector<std::string> out;
+    table.ReadRecords(0, table.RecordCount() - 1, [&](int) {
+        out.push_back(table.FieldByName("Codigo")->AsString() + ":" + table.FieldByName("Funcao")->AsString());
+    });
+    return out;
+}
+
+TEST(MemoScan, PreloadedMemosReadInTurnAndNeverStale) {
+    EngineFixture fixture;
+    auto table = fixture.OpenAccounts("por Nome");
+    Fill(*table);
+    table->SetIndexName("por Classificação");
+    table->SetFilter("Codigo<>4");
+    table->SetFiltered(true);
+    table->First();
+    table->Next();
+    const std::vector<std::string> expected = {"1:caixa e bancos", "2:", "3:bancos", "5:caixa"};
+    EXPECT_EQ(ReadAll(*table), expected);
+    {
+        const DataSet::MemoPreload preload(*table, {table->FieldByName("Funcao"), table->FieldByName("Nome")});
+        EXPECT_EQ(ReadAll(*table), expected);
+        // A change made while preloaded is read, not the text read before it.
+        table->Edit();
+        table->FieldByName("Funcao")->SetAsString("outra");
+        table->Post();
+        EXPECT_EQ(ReadAll(*table), (std::vector<std::string>{"1:caixa e bancos", "2:outra", "3:bancos", "5:caixa"}));
+    }
+    EXPECT_EQ(table->FieldByName("Codigo")->AsInteger(), 2);  // reading never moved the cursor
+    EXPECT_THROW(table->ReadRecords(0, 4, [](int) {}), Error);
 }
 
 }  // namespace

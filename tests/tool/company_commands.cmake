@@ -38,7 +38,7 @@ expect(1 "" "no account 9 for its Tipo\n" create-company ${WORK}/X --from ${list
 expect(1 "" "Cannot read ${WORK}/missing.csv\n" create-company ${WORK}/X --from ${WORK}/missing.csv)
 expect(1 "" "No company folder ${WORK}/X\n" check ${WORK}/X)
 expect(1 "" "No chart table PlanoContas.DAT in ${WORK}\n" check ${WORK})
-set(create_usage "Usage: orvel-tool create-company FOLDER --from CSV [--from CSV...] [--details CSV...] [--tipo N] [--name TEXT] [--trade-name TEXT] [--email TEXT] [--description TEXT] [--version 3.0|3.1|4.0|4.1|4.2] [--first-format]\n")
+set(create_usage "Usage: orvel-tool create-company FOLDER --from CSV [--from CSV...] [--details CSV...] [--tipo N] [--name TEXT] [--trade-name TEXT] [--email TEXT] [--description TEXT] [--cnpj DIGITS] [--version 3.0|3.1|4.0|4.1|4.2] [--first-format]\n")
 expect(2 "" "orvel-tool: create-company needs an account list (--from CSV)\n${create_usage}" create-company ${WORK}/X)
 expect(2 "" "orvel-tool: --tipo takes a type code from 0 to 5\n${create_usage}" create-company ${WORK}/X --from ${list} --tipo 9)
 expect(2 "" "orvel-tool: unknown option --format\n${create_usage}" create-company ${WORK}/X --from ${list} --format)

@@ -68,6 +68,9 @@ TEST(Windows1252, ConvertsBothWays) {
     EXPECT_EQ(Win1252ToUtf8("A\xE7\xE3o \x80 \x93x\x94"), "Ação € “x”");
     // What 1252 lacks becomes '?', one per character; malformed bytes too.
     EXPECT_EQ(Utf8ToWin1252("ł中😀\xFFz"), "????z");
+    size_t replaced = 1;
+    EXPECT_EQ(Utf8ToWin1252("ł é 中 \xC2\x81", &replaced), "? \xE9 ? \x81");
+    EXPECT_EQ(replaced, 3u);  // added to what was counted; the undefined byte is no replacement
     // The undefined bytes survive a round trip.
     EXPECT_EQ(Utf8ToWin1252(Win1252ToUtf8("\x81\x8D\x8F\x90\x9D")), "\x81\x8D\x8F\x90\x9D");
     std::string big(100000, '\xE9');

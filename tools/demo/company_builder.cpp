@@ -319,6 +319,7 @@ void WriteCompanyIdentity(const std::string& folder, const CompanyDefinition& de
         {"Fantasia", &definition.fantasia},
         {"Email", &definition.email},
         {"Descricao", &definition.descricao},
+        {"CNPJ", &definition.cnpj},
     };
     for (const auto& [key, value] : keys) {
         if (!value->empty()) settings.WriteString("Empresa", key, *value);

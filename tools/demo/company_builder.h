@@ -45,6 +45,7 @@ void CreateCompanyFolder(const std::string& folder);
     std::string fantasia;
     std::string email;
     std::string descricao;
+    std::string cnpj;  // digits; the reports print it under the company's name
     // The chart's user version; below 4.0 the table lacks the later columns
     // and the settings file gets no masks (the program's upgrade writes them).
     store::TableVersion version = store::kChartVersion42;

@@ -10,7 +10,7 @@ using namespace orvel;
 
 int Run(const std::vector<std::string>& args) {
     const tool::ParsedArguments parsed =
-        tool::ParseArguments(args, {"--from", "--details", "--tipo", "--name", "--trade-name", "--email", "--description", "--version"},
+        tool::ParseArguments(args, {"--from", "--details", "--tipo", "--name", "--trade-name", "--email", "--description", "--cnpj", "--version"},
                              {"--first-format"});
     if (parsed.operands.size() != 1) throw tool::UsageError{"create-company takes one company folder"};
     if (!parsed.options.count("--from")) throw tool::UsageError{"create-company needs an account list (--from CSV)"};
@@ -32,6 +32,7 @@ int Run(const std::vector<std::string>& args) {
     definition.fantasia = parsed.Value("--trade-name");
     definition.email = parsed.Value("--email");
     definition.descricao = parsed.Value("--description");
+    definition.cnpj = DigitsOnly(parsed.Value("--cnpj"));
     definition.version = demo::ParseChartVersion(parsed.Value("--version", "4.2"));
     definition.firstFormat = parsed.switches.count("--first-format") > 0;
 
@@ -48,7 +49,7 @@ int Run(const std::vector<std::string>& args) {
 const tool::Registration reg{
     {"create-company",
      "create-company FOLDER --from CSV [--from CSV...] [--details CSV...] [--tipo N] [--name TEXT] [--trade-name TEXT] "
-     "[--email TEXT] [--description TEXT] [--version 3.0|3.1|4.0|4.1|4.2] [--first-format]",
+     "[--email TEXT] [--description TEXT] [--cnpj DIGITS] [--version 3.0|3.1|4.0|4.1|4.2] [--first-format]",
      "Makes a new company folder from account lists (code;name;synthetic_or_analytic;nature), adding the missing "
      "parents, with per-account Tipo, Status, comments and annotations from details files (code;column;value).",
      Run}};

@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "backup/backup_file.h"
+#include "backup/company_restore.h"
 #include "command.h"
 #include "util/errors.h"
 
@@ -46,9 +47,18 @@ int Run(const std::vector<std::string>& args) {
         continueWork = std::filesystem::exists(volume);
         if (!continueWork) missingVolume = volume;
     };
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (!backup.ExtractArchive(archive, folder)) {
+    // Into a folder of its own, the archive's files are company files: the
+    // folder's tables are locked and replaced with their companion files
+    // removed, and the whole archive is read before anything is replaced.
+    bool restored;
+    if (backup.RestoreFullPath()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        restored = backup.ExtractArchive(archive, folder);
+    } else {
+        restored = orvel::backup::RestoreCompanyArchive(backup, archive, folder);
+    }
+    if (!restored) {
         std::string message = "Falhou ao restaurar o arquivo ou o usuário cancelou a operação!";
         if (!error.empty()) message += "\n" + error;
         if (!missingVolume.empty()) message += "\n" + missingVolume + ": volume não encontrado";
@@ -60,6 +70,10 @@ int Run(const std::vector<std::string>& args) {
 
 const orvel::tool::Registration reg{
     {"restore", "restore [--full-path] [--mode all|no-overwrite|newer|existing|existing-newer] ARCHIVE FOLDER",
-     "Restores a backup archive (and its volumes beside it) into the folder.", Run}};
+     "Restores a backup archive (and its volumes beside it) into the folder, as a company's files: nothing is "
+     "replaced until the whole archive has been read, a table in use stops the restore, and the company's files "
+     "get their usual names. With --full-path the stored paths are kept below the folder and files are written "
+     "as they are read.",
+     Run}};
 
 }  // namespace

@@ -1,0 +1,61 @@
+#include "reports/report_component.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "reports/template_xml.h"
+
+namespace orvel::reports {
+
+QString ScriptFunctionInfo::Name() const {
+    static const QRegularExpression name(QStringLiteral("^\\s*(?:function|procedure)\\s+([A-Za-z_]\\w*)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto match = name.match(declaration);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
+ReportComponent::ReportComponent() { Clear(); }
+
+void ReportComponent::Clear() {
+    template_ = ReportTemplate{};
+    template_.page = defaultPage;
+    prepared_.Clear();
+}
+
+void ReportComponent::LoadFromFile(const QString& fileName) {
+    fileName_ = fileName;
+    Clear();
+    if (!QFileInfo(fileName).isFile()) return;
+    template_ = LoadTemplateFile(fileName);
+}
+
+ReportDataSet* ReportComponent::FindDataSet(const QString& name) const {
+    for (ReportDataSet* dataSet : dataSets_)
+        if (dataSet->UserName().compare(name, Qt::CaseInsensitive) == 0) return dataSet;
+    return nullptr;
+}
+
+void ReportComponent::AddFunction(const QString& declaration, const QString& category, const QString& description) {
+    functions_.push_back({declaration, category, description});
+}
+
+bool ReportComponent::PrepareReport(const PageProgress& progress) {
+    ReportEnvironment environment;
+    environment.dataSets = dataSets_;
+    for (const ScriptFunctionInfo& function : functions_) environment.functions << function.Name();
+    environment.userFunction = [this](const QString& name, const QVariantList& arguments) {
+        QVariant result;
+        if (OnUserFunction) OnUserFunction(name, arguments, result);
+        return result;
+    };
+    environment.variables = variables_;
+    environment.getValue = [this](const QString& name) {
+        QVariant value;
+        if (OnGetValue) OnGetValue(name, value);
+        return value;
+    };
+    environment.now = fixedNow;
+    return reports::PrepareReport(template_, environment, prepared_, progress);
+}
+
+}  // namespace orvel::reports
