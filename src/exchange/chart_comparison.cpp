@@ -94,9 +94,10 @@ void ChartAccountReader::Start() {
     nivel_ = chart_.FieldByName("Nivel");
     tipo_ = chart_.FindField("Tipo");
     status_ = chart_.FindField("Status");
-    for (size_t i = 0; i < kAnsComments.size(); ++i) comments_[i] = chart_.MemoTexts(*chart_.FieldByName(kAnsComments[i]));
+    for (size_t i = 0; i < kAnsComments.size(); ++i) comments_[i] = chart_.FieldByName(kAnsComments[i]);
+    memos_ = std::make_unique<store::DataSet::MemoPreload>(
+        chart_, std::vector<const store::Field*>(comments_.begin(), comments_.end()));
     chart_.First();
-    position_ = 0;
 }
 
 bool ChartAccountReader::Next(ComparedAccount& account) {
@@ -108,8 +109,7 @@ bool ChartAccountReader::Next(ComparedAccount& account) {
     account.nivel = static_cast<int>(nivel_->AsInteger());
     account.tipo = tipo_ ? static_cast<int>(tipo_->AsInteger()) : 0;
     account.status = status_ ? static_cast<int>(status_->AsInteger()) : 0;
-    for (size_t i = 0; i < kAnsComments.size(); ++i) account.comments[i] = std::move(comments_[i][static_cast<size_t>(position_)]);
-    ++position_;
+    for (size_t i = 0; i < kAnsComments.size(); ++i) account.comments[i] = comments_[i]->AsString();
     chart_.Next();
     return true;
 }

@@ -41,8 +41,8 @@ public:
 };
 
 // The accounts of a chart table read through a cursor of its own in the
-// index "por Classificação", unfiltered; the comment memos are read column by
-// column in one pass each.
+// index "por Classificação", unfiltered; the comment memos are read in one
+// pass beforehand.
 class ChartAccountReader : public AccountReader {
 public:
     // A cursor of its own on the chart table of the database; the store's
@@ -59,8 +59,8 @@ private:
 
     std::unique_ptr<store::DataSet> own_;
     store::DataSet& chart_;
-    std::array<std::vector<std::string>, 3> comments_;
-    int position_ = 0;
+    std::unique_ptr<store::DataSet::MemoPreload> memos_;
+    std::array<store::Field*, 3> comments_{};
     store::Field* classificacao_ = nullptr;
     store::Field* nome_ = nullptr;
     store::Field* analitica_ = nullptr;

@@ -63,16 +63,8 @@ std::string StandardValueText(const Difference& d) {
     }
 }
 
-std::vector<std::string> ComparisonReportLines(const ComparisonReportHeader& header,
-                                               const std::vector<Difference>& differences,
-                                               const std::vector<bool>& ticked) {
-    std::vector<std::string> lines = {
-        "Comparação com o plano padrão",
-        "Empresa: " + header.company,
-        "Plano padrão: " + header.standard,
-        "Data: " + header.date,
-        "",
-    };
+std::vector<std::string> ComparisonSummaryLines(const std::vector<Difference>& differences,
+                                                const std::vector<bool>& ticked) {
     int counts[kDifferenceKindCount] = {};
     int applicable = 0, marked = 0;
     for (size_t i = 0; i < differences.size(); ++i) {
@@ -85,14 +77,32 @@ std::vector<std::string> ComparisonReportLines(const ComparisonReportHeader& hea
     for (int kind = 0; kind < kDifferenceKindCount; ++kind)
         countLine += (kind ? "   " : "") + KindCaption(static_cast<DifferenceKind>(kind)) + ": " +
                      std::to_string(counts[kind]);
-    lines.push_back(countLine);
-    lines.push_back(Format("Marcadas para aplicar: %d de %d", marked, applicable));
+    std::vector<std::string> lines = {countLine, Format("Marcadas para aplicar: %d de %d", marked, applicable)};
     if (differences.empty()) lines.push_back("Nenhuma diferença: o plano de contas está de acordo com o plano padrão.");
+    return lines;
+}
+
+std::string DifferenceMark(const std::vector<Difference>& differences, const std::vector<bool>& ticked, size_t i) {
+    if (!differences[i].Applicable()) return " ! ";
+    return i < ticked.size() && ticked[i] ? "[x]" : "[ ]";
+}
+
+std::vector<std::string> ComparisonReportLines(const ComparisonReportHeader& header,
+                                               const std::vector<Difference>& differences,
+                                               const std::vector<bool>& ticked) {
+    std::vector<std::string> lines = {
+        "Comparação com o plano padrão",
+        "Empresa: " + header.company,
+        "Plano padrão: " + header.standard,
+        "Data: " + header.date,
+        "",
+    };
+    for (std::string& line : ComparisonSummaryLines(differences, ticked)) lines.push_back(std::move(line));
 
     std::string account;  // the account whose lines are being written
     for (size_t i = 0; i < differences.size(); ++i) {
         const Difference& d = differences[i];
-        const std::string mark = !d.Applicable() ? " ! " : i < ticked.size() && ticked[i] ? "[x]" : "[ ]";
+        const std::string mark = DifferenceMark(differences, ticked, i);
         const std::string heading = FormatClassification(header.editMask, d.classificacao) + "  " + d.nome;
         if (heading != account) {
             lines.push_back("");

@@ -24,6 +24,15 @@ std::vector<std::string> ComparisonReportLines(const ComparisonReportHeader& hea
                                                const std::vector<Difference>& differences,
                                                const std::vector<bool>& ticked);
 
+// The summary under the heading: the count of each kind, how many are marked
+// to apply out of those that can be, and a line saying so when there is no
+// difference at all.
+std::vector<std::string> ComparisonSummaryLines(const std::vector<Difference>& differences,
+                                                const std::vector<bool>& ticked);
+// The mark of difference i: "[x]" ticked to apply, "[ ]" not, " ! " only
+// calling for attention.
+std::string DifferenceMark(const std::vector<Difference>& differences, const std::vector<bool>& ticked, size_t i);
+
 // Writes the lines as a text file in the Windows ANSI code page
 // (Windows-1252), lines ended by CR LF, as the program's other text files.
 // Raises "Não foi possível gravar o arquivo \"<path>\"!" when it cannot.

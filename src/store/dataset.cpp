@@ -1003,19 +1003,6 @@ int DataSet::FindMemoPosition(const Field& memo, int start, int step,
     return -1;
 }
 
-std::vector<std::string> DataSet::MemoTexts(const Field& memo) {
-    CheckBrowseMode();
-    const auto& view = ViewSlots();
-    constexpr uint32_t kNotShown = UINT32_MAX;
-    std::vector<uint32_t> positionOf(table_->SlotCount(), kNotShown);
-    for (size_t p = 0; p < view.size(); ++p) positionOf[view[p]] = static_cast<uint32_t>(p);
-    std::vector<std::string> texts(view.size());
-    table_->ForEachMemo(memo.TableField(), [&](uint32_t slot, std::string_view text) {
-        if (slot < positionOf.size() && positionOf[slot] != kNotShown) texts[positionOf[slot]] = text;
-    });
-    return texts;
-}
-
 // ---------------------------------------------------------------- bookmarks
 
 DataSet::Bookmark DataSet::GetBookmark() const {

@@ -182,9 +182,6 @@ public:
     // empty text); -1 when none. The cursor does not move, and the memo
     // column is read in one pass instead of record by record.
     int FindMemoPosition(const Field& memo, int start, int step, const std::function<bool(std::string_view)>& accept);
-    // The memo's text of every record in the current order and filter (a
-    // null memo reads as an empty text), the column read in one pass.
-    std::vector<std::string> MemoTexts(const Field& memo);
 
     // --- bookmarks
     Bookmark GetBookmark() const;

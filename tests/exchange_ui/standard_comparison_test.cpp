@@ -16,18 +16,21 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <fstream>
 #include <iterator>
 
 #include "app/form_principal.h"
 #include "browse/chart_grid.h"
 #include "chart/chart_rules.h"
+#include "reports/ui/preview_window.h"
 #include "common/browse_fixture.h"
 #include "common/modal_watcher.h"
 #include "common/scripted_ui.h"
 #include "common/shell_fixture.h"
 #include "common/temp_folder.h"
 #include "exchange/company_import_fixture.h"
+#include "exchange/ui/comparison_printing.h"
 #include "exchange/ui/dlg_comparar_plano_padrao.h"
 #include "exchange/ui/standard_comparison_model.h"
 #include "util/inifile.h"
@@ -307,6 +310,58 @@ TEST(DlgCompararPlanoPadrao, ReadsAnAccountFileExportsAReportAndKeepsTheChoice) 
     TDlgCompararPlanoPadrao again(machine.context);
     EXPECT_TRUE(again.rbArquivo->isChecked());
     EXPECT_EQ(again.edtArquivo->text().toStdString(), machine.base.str() + "padrao.txt");
+}
+
+// The comparison as a report: each account once with its differences under
+// it, their marks and both values, and the counts at the end; "Imprimir..." shows it in
+// the preview.
+TEST(DlgCompararPlanoPadrao, PrintsTheComparisonThroughTheReportPreview) {
+    Machine machine;
+    TDlgCompararPlanoPadrao dialog(machine.context);
+    EXPECT_FALSE(dialog.btnImprimir->isEnabled());
+    Compare(dialog);
+    dialog.model().SetTicked({0}, false);  // the new name of 1.1
+
+    exchange::ComparisonReport report({"EMPRESA - Empresa", "empresa PADRAO", "01/02/2026 10:30",
+                                       machine.store.tblPlanoClassificacao->EditMask()},
+                                      dialog.model().Differences(), dialog.model().Ticks());
+    ASSERT_TRUE(report.Component().PrepareReport());
+    const reports::PreparedReport& prepared = report.Component().Prepared();
+    ASSERT_EQ(prepared.PageCount(), 1);
+    QStringList texts;
+    for (const reports::DrawRecord& record : prepared.pages[0].records)
+        if (!prepared.TextOf(record).isEmpty()) texts << prepared.TextOf(record);
+    const QString page = texts.join('|');
+    for (const char* part : {
+             "Empresa: EMPRESA - Empresa|Plano padrão: empresa PADRAO|Diferença|Atual|Plano padrão|"
+             "1.1|Circulante|[ ]|Nome|Circulante|Ativo Circulante|1.1.1|Caixa|[x]|Função|Registra o caixa.|"
+             "Registra o caixa e os bancos.|1.2|Antigo|[x]|Retirada|Visível|Oculta|1.2.1|Minha conta| ! |Atenção|",
+             "1.3|Novo grupo|[x]|Conta nova|Sintética, Devedora|1.3.1|Nova conta|[x]|Conta nova|Analítica, Devedora|"
+             "Novas: 2   Nome: 1   Natureza: 0   Analítica: 0   Nível: 0   Comentários: 1   Retiradas: 1   "
+             "Atenção: 1\nMarcadas para aplicar: 4 de 5",
+             "Página 1 de 1",
+         })
+        EXPECT_TRUE(page.contains(QString::fromUtf8(part))) << part << "\n" << page.toStdString();
+
+    int pages = 0;
+    bool found = false;
+    ModalWatcher watcher([&](QWidget* modal) {
+        auto preview = qobject_cast<reports::TReportPreview*>(modal);
+        if (!preview) return;
+        auto poll = new QTimer(preview);
+        QObject::connect(poll, &QTimer::timeout, preview, [&, preview, poll] {
+            if (preview->Preparing()) return;
+            poll->stop();
+            pages = preview->PageCount();
+            found = preview->FindNext("Registra o caixa e os bancos.");
+            preview->close();
+        });
+        poll->start(10);
+    });
+    dialog.btnImprimir->click();
+    EXPECT_EQ(pages, 1);
+    EXPECT_TRUE(found);
+    EXPECT_TRUE(HandlerErrors().empty());
 }
 
 // The main window: the command in "Utilitários", unavailable while an account

@@ -23,6 +23,7 @@
 #include "browse/error_boundary.h"
 #include "exchange/company_import.h"
 #include "exchange/comparison_report.h"
+#include "exchange/ui/comparison_printing.h"
 #include "exchange/ui/standard_comparison_model.h"
 #include "store/company_settings.h"
 #include "util/format.h"
@@ -188,6 +189,9 @@ TDlgCompararPlanoPadrao::TDlgCompararPlanoPadrao(const StandardComparisonContext
     btnExportar = new QPushButton(QStringLiteral("E&xportar..."), this);
     btnExportar->setObjectName("btnExportar");
     btnExportar->setToolTip(QString::fromUtf8("Grava a comparação num relatório de texto"));
+    btnImprimir = new QPushButton(QStringLiteral("&Imprimir..."), this);
+    btnImprimir->setObjectName("btnImprimir");
+    btnImprimir->setToolTip(QString::fromUtf8("Visualiza a comparação como relatório, para imprimir ou exportar"));
     btnAplicar = new QPushButton(QStringLiteral("&Aplicar"), this);
     btnAplicar->setObjectName("btnAplicar");
     btnAplicar->setToolTip(QString::fromUtf8("Aplica ao plano de contas as alterações marcadas, todas ou nenhuma"));
@@ -198,6 +202,7 @@ TDlgCompararPlanoPadrao::TDlgCompararPlanoPadrao(const StandardComparisonContext
     buttons->addWidget(btnDesmarcar);
     buttons->addWidget(lblResumo, 1);
     buttons->addWidget(btnExportar);
+    buttons->addWidget(btnImprimir);
     buttons->addWidget(btnAplicar);
     buttons->addWidget(btnFechar);
 
@@ -230,6 +235,7 @@ TDlgCompararPlanoPadrao::TDlgCompararPlanoPadrao(const StandardComparisonContext
     connect(btnMarcar, &QPushButton::clicked, this, browse::GuardedSlot(this, [this] { btnMarcarClick(true); }));
     connect(btnDesmarcar, &QPushButton::clicked, this, browse::GuardedSlot(this, [this] { btnMarcarClick(false); }));
     connect(btnExportar, &QPushButton::clicked, this, browse::GuardedSlot(this, [this] { btnExportarClick(); }));
+    connect(btnImprimir, &QPushButton::clicked, this, browse::GuardedSlot(this, [this] { btnImprimirClick(); }));
     connect(btnAplicar, &QPushButton::clicked, this, browse::GuardedSlot(this, [this] { btnAplicarClick(); }));
     connect(btnFechar, &QPushButton::clicked, this, &QDialog::reject);
     connect(model_, &StandardComparisonModel::ticksChanged, this, [this] { UpdateCounts(); });
@@ -305,10 +311,17 @@ void TDlgCompararPlanoPadrao::btnExportarClick() {
     if (compared_.empty() || !context_.promptFile) return;
     const std::string path = context_.promptFile("Exportar comparação", "Arquivos texto (*.txt)|*.txt", true);
     if (path.empty()) return;
-    const ComparisonReportHeader header{context_.companyName, compared_, comparedAt_,
-                                        context_.store->tblPlanoClassificacao->EditMask()};
-    WriteComparisonReport(path, ComparisonReportLines(header, model_->Differences(), model_->Ticks()));
+    WriteComparisonReport(path, ComparisonReportLines(ReportHeader(), model_->Differences(), model_->Ticks()));
     ShowInformation(Format("Comparação exportada para o arquivo \"%s\".", path));
+}
+
+void TDlgCompararPlanoPadrao::btnImprimirClick() {
+    if (compared_.empty()) return;
+    PreviewComparison(ReportHeader(), model_->Differences(), model_->Ticks(), this);
+}
+
+ComparisonReportHeader TDlgCompararPlanoPadrao::ReportHeader() const {
+    return {context_.companyName, compared_, comparedAt_, context_.store->tblPlanoClassificacao->EditMask()};
 }
 
 void TDlgCompararPlanoPadrao::btnAplicarClick() {
@@ -355,6 +368,7 @@ void TDlgCompararPlanoPadrao::UpdateCounts() {
     btnMarcar->setEnabled(model_->rowCount() > 0);
     btnDesmarcar->setEnabled(model_->rowCount() > 0);
     btnExportar->setEnabled(compared);
+    btnImprimir->setEnabled(compared);
     btnAplicar->setEnabled(model_->TickedCount() > 0);
 }
 

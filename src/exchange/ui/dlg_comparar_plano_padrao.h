@@ -6,6 +6,7 @@
 
 #include "chart/chart_rules.h"
 #include "exchange/chart_comparison.h"
+#include "exchange/comparison_report.h"
 #include "exchange/standard_apply.h"
 #include "store/company_store.h"
 
@@ -45,9 +46,9 @@ struct StandardComparisonContext {
 // the differences (ticks, filters by kind with their counts, a search, the
 // old and new values side by side with the changed words marked), and
 // applies the ticked ones to the open chart, all or nothing. The comparison
-// can be written as a text report. A failed application is shown and the
-// window stays open; a successful one says what it did and closes with the
-// positive result.
+// can be written as a text report, or previewed and printed as a report. A
+// failed application is shown and the window stays open; a successful one
+// says what it did and closes with the positive result.
 class TDlgCompararPlanoPadrao : public QDialog {
     Q_OBJECT
 public:
@@ -63,6 +64,8 @@ public:
     void btnMarcarClick(bool ticked);
     // "E&xportar...": the comparison as a text report.
     void btnExportarClick();
+    // "&Imprimir...": the comparison in the report preview.
+    void btnImprimirClick();
     // "&Aplicar": asks, then applies the ticked differences.
     void btnAplicarClick();
 
@@ -87,6 +90,7 @@ public:
     QPushButton* btnMarcar;
     QPushButton* btnDesmarcar;
     QPushButton* btnExportar;
+    QPushButton* btnImprimir;
     QPushButton* btnAplicar;
     QPushButton* btnFechar;
 
@@ -99,6 +103,7 @@ private:
     void ShowSelected();
     // The standard as the report and the messages name it.
     std::string StandardName() const;
+    ComparisonReportHeader ReportHeader() const;
 
     StandardComparisonContext context_;
     StandardComparisonModel* model_;
