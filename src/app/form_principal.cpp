@@ -37,6 +37,7 @@
 #include "app/message_dialogs.h"
 #include "app/reports_wiring.h"
 #include "app/search_wiring.h"
+#include "app/standard_comparison_wiring.h"
 #include "app/ui_helpers.h"
 #include "app/view_wiring.h"
 #include "app/walk_commands_wiring.h"
@@ -143,6 +144,7 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new ExportWiring(*this);
     new ReportsWiring(*this);
     new BackupWiring(*this);
+    new StandardComparisonWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {
@@ -277,6 +279,9 @@ const ActionDef kActions[] = {
      "Excluir contas \"Exterior\"...", "", atCustom, kEditingOrEmpty},
     {&F::actAjustarNivel7, "actAjustarNivel7", "Manutenção", "Ajustar nível 7...", "Ajustar nível 7...", "",
      atCustom, kEditingOrEmpty},
+    {&F::actCompararPlanoPadrao, "actCompararPlanoPadrao", "Utilitários", "Comparar com Plano Padrão...",
+     "Comparar com Plano Padrão...|Compara o plano de contas com um plano padrão revisado e aplica as alterações "
+     "escolhidas", "", atCustom, kReadOnlyOrEditing},
 };
 
 // A plain command (not bound to a data set).
@@ -466,6 +471,7 @@ void TFormPrincipal::CreateMenus() {
     mnuUtilitarios->addActions({actBackup, actRestore});
     mnuUtilitarios->addSeparator();
     mnuUtilitarios->addAction(actAjustarSinteticas);
+    mnuUtilitarios->addAction(actCompararPlanoPadrao);
 
     mnuAjuda = mnuMaster->addMenu(Utf8("Ajuda"));
     mnuAjuda->setObjectName("mnuAjuda");

@@ -220,6 +220,7 @@ public:
     browse::TLXDataSetAction* actAjustarNivel13;
     browse::TLXDataSetAction* actExcluirExterior;
     browse::TLXDataSetAction* actAjustarNivel7;
+    browse::TLXDataSetAction* actCompararPlanoPadrao;
 
     // Every data-set action of the window, in the order they were made.
     const QList<browse::TLXDataSetAction*>& DataSetActions() const { return dataSetActions_; }

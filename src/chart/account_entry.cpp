@@ -69,7 +69,7 @@ void ChartRules::CheckClassification() {
     store::DataSet& plano = store_.tblPlano;
     store::DataSet& clone = store_.tblPlanoClone;
     const int64_t tipo = store_.tblPlanoTipo->AsInteger();
-    if ((tipo == 1 || tipo == 2) && !host_.AnsChangesAllowed())
+    if ((tipo == 1 || tipo == 2) && !AnsChangesAllowed())
         throw Error("Não é permitido alterar a Classificação de contas definidas pela ANS!");
     if (tipo == 3) throw Error("Não é permitido alterar a Classificação de contas definidas pela Dodoza do Brasil!");
 
@@ -165,7 +165,7 @@ void ChartRules::SetLevelAndAnalyticFlag() {
 void ChartRules::tblPlanoNomeValidate() {
     if (!store_.tblPlano.Editing()) return;
     const int64_t tipo = store_.tblPlanoTipo->AsInteger();
-    if ((tipo == 1 || tipo == 2) && !host_.AnsChangesAllowed())
+    if ((tipo == 1 || tipo == 2) && !AnsChangesAllowed())
         throw Error("Não é permitido alterar o Nome de contas definidas pela ANS!");
     if (tipo == 3) throw Error("Não é permitido alterar o Nome de contas definidas pela Dodoza do Brasil!");
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command.h"
+#include "util/errors.h"
 #include "util/text.h"
 
 namespace orvel::tool {
@@ -49,6 +50,12 @@ inline void WarnLongCompanyCode(const std::string& folder) {
     std::filesystem::path path = std::filesystem::path(folder).lexically_normal();
     if (!path.has_filename()) path = path.parent_path();
     if (CharacterCount(path.filename().string()) > 8) std::cerr << "note: Orvel lists only company folders of at most 8 characters\n";
+}
+
+// Lines of a message for the terminal.
+inline std::string TerminalText(std::string text) {
+    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
+    return text;
 }
 
 }  // namespace orvel::tool

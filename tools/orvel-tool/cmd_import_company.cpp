@@ -10,14 +10,6 @@ namespace {
 
 using namespace orvel;
 
-// Lines of a message for the terminal.
-std::string TerminalText(const std::string& text) {
-    std::string lines;
-    for (size_t i = 0; i < text.size(); ++i)
-        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
-    return lines;
-}
-
 int Run(const std::vector<std::string>& args) {
     const tool::ParsedArguments parsed = tool::ParseArguments(args, {}, {"--update", "--allow-ans", "--fill-missing"});
     if (parsed.operands.size() != 3)
@@ -38,7 +30,7 @@ int Run(const std::vector<std::string>& args) {
         origin.Open(source.folder, source.code, destination.Code());
         result = exchange::ImportBranch(destination.store, origin, head, parsed.switches.count("--update") > 0);
     } catch (const std::exception& e) {
-        throw Error(TerminalText(e.what()));
+        throw Error(tool::TerminalText(e.what()));
     }
     std::cout << "added " << result.added << "\n"
               << "updated " << result.updated << "\n";
