@@ -220,6 +220,9 @@ TEST_F(CatalogueTest, AnEngineErrorReachesTheHandlerAndTheDialogStays) {
 TEST_F(CatalogueTest, NovoAndModificarOpenTheDesignerAndSelectTheReportAfterwards) {
     const auto root = reports / "Relatorios";
     WriteReport(root / "a.fr3", "Antigo");
+    // Loaded after a.fr3 (groups come after files): the rebuild leaves the
+    // component on it, and still the designed report is the one selected.
+    WriteReport(root / "Grupo" / "b.fr3", "Outro");
     auto dialog = Open();
 
     // Modificar: the designer renames the report and saves it.
@@ -243,7 +246,24 @@ TEST_F(CatalogueTest, NovoAndModificarOpenTheDesignerAndSelectTheReportAfterward
     dialog->btnNew->click();
     EXPECT_EQ(designerCalls.last(), "novo");
     EXPECT_EQ(dialog->SelectedNode()->text(0), QString::fromUtf8("Novo relatório"));
-    EXPECT_EQ(Tree(*dialog).size(), 3);
+    EXPECT_EQ(Tree(*dialog).size(), 5);
+}
+
+TEST_F(CatalogueTest, ThePersonsOwnReportsAreListedWithTheShippedOnesAndACopyTakesTheOriginalsPlace) {
+    const auto shipped = reports / "Relatorios";
+    const auto own = reports / "Usuario";
+    WriteReport(shipped / "Plano" / "plano.fr3", "Plano");
+    WriteReport(shipped / "Plano" / "outro.fr3", "Outro");
+    WriteReport(shipped / "Modelos" / "modelo.fr3", "Modelo");
+    WriteReport(own / "plano" / "PLANO.fr3", "Plano alterado");
+    WriteReport(own / "Novos" / "novo.fr3", "Novo");
+    WriteReport(own / "Modelos" / "meu.fr3", "Meu modelo");
+    designer.userFolder = QString::fromStdString(own.string());
+    auto dialog = Open();
+    EXPECT_EQ(Tree(*dialog), QStringList({"test_reports_ui [0]", "  Novos [1]", "    Novo [3]", "  Plano [1]",
+                                          "    Outro [3]", "    Plano alterado [3]"}));
+    dialog->SelectReportNode("Plano alterado");
+    EXPECT_EQ(dialog->SelectedNode()->TemplateFile.toStdString(), (own / "plano" / "PLANO.fr3").string());
 }
 
 TEST_F(CatalogueTest, ShowReportCatalogueOpensModallyOnTheNodeToSelect) {

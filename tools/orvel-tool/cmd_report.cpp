@@ -125,9 +125,11 @@ int Run(const std::vector<std::string>& args) {
     reports::TDmRelatorio dm(store);
     const QString reportsFolder = parsed.options.count("--reports") ? Qs(parsed.Value("--reports")) : Qs(dm.ReportsFolder());
     const QString templatesFolder = parsed.options.count("--reports") ? reportsFolder + "/Modelos" : Qs(dm.TemplatesFolder());
+    // The person's own reports of an installed program are listed with the shipped ones.
+    const QString userFolder = parsed.options.count("--reports") ? QString() : Qs(dm.UserReportsFolder());
     auto catalogue = [&] {
         reports::CatalogueNode root = reports::LoadReportCatalogue(dm.frRelatorio, reportsFolder, templatesFolder,
-                                                                   QStringLiteral("Orvel"));
+                                                                   QStringLiteral("Orvel"), userFolder);
         reports::SortCatalogue(root);
         return root;
     };

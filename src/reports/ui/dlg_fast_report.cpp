@@ -207,7 +207,6 @@ void TDlgFastReport::LoadReportTree() {
     trvReports->setSortingEnabled(false);
     TTreeNodeReport* root = RootNode();
     qDeleteAll(root->takeChildren());
-    CatalogueNode catalogue;
     struct Restore {
         TDlgFastReport* dialog;
         ~Restore() {
@@ -216,7 +215,8 @@ void TDlgFastReport::LoadReportTree() {
             dialog->trvReports->setUpdatesEnabled(true);
         }
     } restore{this};
-    LoadReportFolder(report_, designer_.openFolder, catalogue, true, designer_.templateFolder, designer_.openFolder);
+    const CatalogueNode catalogue =
+        LoadReportCatalogue(report_, designer_.openFolder, designer_.templateFolder, QString(), designer_.userFolder);
     AddNodes(catalogue, root);
     lastTemplate_ = report_.FileName();
     trvReports->setSortingEnabled(true);
@@ -298,8 +298,11 @@ void TDlgFastReport::Design(bool newReport) {
         report_.SetFileName(QString());
     }
     designer_.ShowModal(report_, designer_, newReport);
+    // Rebuilding the tree loads every template into the component: the name
+    // of the report just designed is taken first.
+    const QString designed = report_.StoredName();
     LoadReportTree();
-    SelectReportNode(report_.StoredName());
+    SelectReportNode(designed);
 }
 
 void TDlgFastReport::ButtonClick(int tag) {
