@@ -99,6 +99,12 @@ void DesignSurface::SetZoom(double zoom) {
     emit zoomChanged(zoom_);
 }
 
+double DesignSurface::PageWidthZoom() const {
+    const double page = document_.Template().page.width * viewport()->logicalDpiX() / 25.4;
+    if (page <= 0) return 1;
+    return std::clamp((viewport()->width() - 2.0 * kGap) / page, 0.25, 1.0);
+}
+
 void DesignSurface::StartPlacing(ObjectType type) {
     placing_ = type;
     viewport()->setCursor(Qt::CrossCursor);

@@ -32,6 +32,8 @@ public:
 
     double Zoom() const { return zoom_; }
     void SetZoom(double zoom);
+    // The zoom at which the page's width fits the view (at most 1).
+    double PageWidthZoom() const;
     // Screen pixels of a millimetre at the current zoom.
     double PixelsPerMm() const;
 

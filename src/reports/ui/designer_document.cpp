@@ -366,13 +366,16 @@ ObjectRef DesignerDocument::DropExpression(int band, const QString& expression, 
     if (band < 0 || band >= static_cast<int>(model_.bands.size())) return {};
     // A text a field wide enough for most names, one line of the default
     // font high, on the grid and inside the band.
-    const double width = 40, height = std::max(4.0, std::ceil(defaultFont_.size * 0.5));
+    const double bandHeight = model_.bands[static_cast<size_t>(band)].height;
+    const double width = 40;
+    double height = std::max(4.0, std::ceil(defaultFont_.size * 0.5));
+    if (bandHeight >= 3) height = std::min(height, bandHeight);
     const double step = gridStep > 0 ? gridStep : 1;
     const double printable = model_.page.PrintableWidth();
     double left = std::round(at.x() / step) * step;
     double top = std::round(at.y() / step) * step;
     left = std::clamp(left, 0.0, std::max(0.0, printable - width));
-    top = std::max(0.0, top);
+    top = std::clamp(top, 0.0, std::max(0.0, bandHeight - height));
     return InsertObject(band, ObjectType::Text, QRectF(left, top, std::min(width, printable), height),
                         QLatin1Char('[') + expression + QLatin1Char(']'));
 }

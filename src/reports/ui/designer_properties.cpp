@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStackedWidget>
 #include <QTextCursor>
 #include <QToolButton>
@@ -141,15 +142,26 @@ DesignerProperties::DesignerProperties(DesignerDocument& document, QStringList d
     setObjectName("DesignerProperties");
     pages_ = new QStackedWidget(this);
     for (QWidget* page : {BuildReportPage(), BuildBandPage(), BuildObjectPage()}) {
+        // The fields at the top, the room left below them.
+        auto holder = new QWidget;
+        auto column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(page);
+        column->addStretch(1);
         auto scroll = new QScrollArea(pages_);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidget(page);
+        scroll->setWidget(holder);
         pages_->addWidget(scroll);
     }
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pages_);
+    // Wide enough for every page's fields: no scrolling sideways.
+    int width = 0;
+    for (int i = 0; i < pages_->count(); ++i)
+        width = std::max(width, static_cast<QScrollArea*>(pages_->widget(i))->widget()->minimumSizeHint().width());
+    setMinimumWidth(width + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4);
 
     ChooseColour = [this](const QColor& current, const QString& title) {
         return QColorDialog::getColor(current.isValid() ? current : QColor(Qt::white), this, title);
@@ -568,7 +580,6 @@ QWidget* DesignerProperties::BuildObjectPage() {
     picture->addWidget(btnLoadPicture);
     picture->addWidget(ckbKeepAspectRatio);
     layout->addWidget(grpPicture);
-    layout->addStretch(1);
 
     // Geometry.
     const auto bounds = [this](QDoubleSpinBox* box, const char* key, void (*set)(QRectF&, double)) {

@@ -453,9 +453,19 @@ void TReportDesigner::CreateToolBars() {
     cmbZoom->setObjectName("cmbZoom");
     for (int percent : {50, 75, 100, 125, 150, 200, 300}) cmbZoom->addItem(QStringLiteral("%1%").arg(percent), percent / 100.0);
     cmbZoom->setCurrentIndex(2);
+    cmbZoom->setEditable(true);
+    cmbZoom->setInsertPolicy(QComboBox::NoInsert);
     cmbZoom->setToolTip(Utf8("Zoom (Ctrl+roda do mouse)"));
     main->addWidget(cmbZoom);
-    connect(cmbZoom, &QComboBox::activated, this, [this] { surface->SetZoom(cmbZoom->currentData().toDouble()); });
+    const auto zoom = [this] {
+        QString text = cmbZoom->currentText();
+        text.remove('%');
+        bool ok = false;
+        const double percent = text.trimmed().toDouble(&ok);
+        if (ok && percent > 0) surface->SetZoom(percent / 100);
+    };
+    connect(cmbZoom, &QComboBox::activated, this, zoom);
+    connect(cmbZoom->lineEdit(), &QLineEdit::returnPressed, this, zoom);
     connect(surface, &DesignSurface::zoomChanged, this, [this](double zoom) {
         const int index = cmbZoom->findData(zoom);
         if (index >= 0) {
@@ -627,6 +637,9 @@ void TReportDesigner::RefreshTextTools() {
     if (!text) return;
     const QSignalBlocker blockName(cmbFontName), blockSize(cmbFontSize);
     cmbFontName->setCurrentFont(QFont(text->font.name));
+    // The report's font by its own name, also where another one stands in
+    // for it on this machine.
+    cmbFontName->setEditText(text->font.name);
     cmbFontSize->setEditText(QLocale().toString(text->font.size));
     actBold->setChecked(text->font.bold);
     actItalic->setChecked(text->font.italic);
@@ -878,6 +891,14 @@ void TReportDesigner::reject() {
         if (document_->InLive()) return;
         if (ConfirmDiscard()) QDialog::reject();
     });
+}
+
+void TReportDesigner::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    // The whole width of the page in view, at first.
+    surface->SetZoom(surface->PageWidthZoom());
 }
 
 void TReportDesigner::keyPressEvent(QKeyEvent* event) {

@@ -126,6 +126,7 @@ public:
 
 protected:
     void reject() override;
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -157,6 +158,7 @@ private:
     ReportTemplate saved_;  // the report as last opened or saved
     QString savedFile_;
     bool syncingScript_ = false;
+    bool shown_ = false;
     QToolBar* textBar_;
 };
 
