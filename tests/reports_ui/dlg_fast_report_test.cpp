@@ -142,6 +142,13 @@ TEST_F(CatalogueTest, TemplatesAreListedByTheirStoredNamesInGroups) {
     // A template the engine cannot read is listed with its problem.
     dialog->SelectReportNode("quebrado");
     EXPECT_TRUE(dialog->mmoReportComment->toPlainText().contains("tipo de banda desconhecido"));
+    // Modifying it stops at the problem: no designer on an empty report that
+    // could be saved over the file.
+    dialog->btnDesign->click();
+    ASSERT_EQ(testing::HandlerErrors().size(), 1u);
+    EXPECT_NE(testing::HandlerErrors()[0].find("quebrado.fr3"), std::string::npos);
+    EXPECT_TRUE(designerCalls.isEmpty());
+    testing::HandlerErrors().clear();
 
     dialog->SelectReportNode(QString::fromUtf8("Contábeis"));
     EXPECT_EQ(dialog->edtReportName->text(), QString::fromUtf8("Contábeis"));

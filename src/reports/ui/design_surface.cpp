@@ -665,6 +665,10 @@ void DesignSurface::FinishFrame(const QPoint& point, Qt::KeyboardModifiers modif
 void DesignSurface::mouseReleaseEvent(QMouseEvent* event) {
     Guarded(this, [&] {
         if (event->button() != Qt::LeftButton) return;
+        // Where the mouse is let go, with the keys held then (Alt: off the
+        // grid), is where the change ends.
+        if (drag_ == DragKind::Move || drag_ == DragKind::Resize || drag_ == DragKind::BandHeight)
+            DragTo(event->position().toPoint(), event->modifiers());
         const DragKind drag = drag_;
         drag_ = DragKind::None;
         switch (drag) {

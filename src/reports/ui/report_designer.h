@@ -124,8 +124,10 @@ public:
     std::vector<QAction*> bandActions;   // one per kind of band
     std::vector<QAction*> alignActions;  // one per AlignMode
 
-protected:
+    // Closing: unsaved changes are asked about first.
     void reject() override;
+
+protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
