@@ -255,11 +255,24 @@ TEST_F(DesignerTest, TheMouseAndTheKeyboardOnThePage) {
     EXPECT_EQ(selected(), std::vector<ObjectRef>({{1, 0}}));
     EXPECT_NEAR(surface.ObjectRect({1, 0}).left(), before.left(), 1);
 
+    // A tool places its object where the band is clicked, or with Enter at
+    // the band's start.
+    window->actInsertRectangle->trigger();
+    QTest::mouseClick(view, Qt::LeftButton, {}, footer.topLeft() + QPoint(qRound(60.2 * ppm), qRound(3.1 * ppm)));
+    ASSERT_EQ(doc.Template().bands[1].objects.size(), 2u);
+    EXPECT_EQ(doc.Template().bands[1].objects[1].type, ObjectType::Rectangle);
+    EXPECT_EQ(doc.Template().bands[1].objects[1].bounds.topLeft(), QPointF(60, 3));
+    window->actInsertText->trigger();
+    QTest::keyClick(&surface, Qt::Key_Return);
+    ASSERT_EQ(doc.Template().bands[1].objects.size(), 3u);
+    EXPECT_EQ(doc.Template().bands[1].objects[2].bounds, QRectF(0, 0, 40, 5));
+    doc.SelectObjects({{1, 0}});
+
     // Deleted and back.
     window->actDelete->trigger();
-    EXPECT_TRUE(doc.Template().bands[1].objects.empty());
+    EXPECT_EQ(doc.Template().bands[1].objects.size(), 2u);
     window->actUndo->trigger();
-    EXPECT_EQ(doc.Template().bands[1].objects.size(), 1u);
+    EXPECT_EQ(doc.Template().bands[1].objects[0].name, "A");
     EXPECT_TRUE(testing::HandlerErrors().empty());
 }
 

@@ -47,6 +47,17 @@ int AlignmentOf(const ReportObject& object) {
     return flags;
 }
 
+// A new object's size in millimetres: a line of text, a line, a box.
+QSizeF NewObjectSize(ObjectType type) {
+    switch (type) {
+    case ObjectType::Text: return QSizeF(40, 5);
+    case ObjectType::Line: return QSizeF(50, 0);
+    case ObjectType::Rectangle:
+    case ObjectType::Picture: return QSizeF(30, 15);
+    }
+    return QSizeF(30, 15);
+}
+
 }  // namespace
 
 // A ruler in the viewport's margin, painted by the surface.
@@ -507,9 +518,7 @@ void DesignSurface::mousePressEvent(QMouseEvent* event) {
             const BandPlace* place = PlaceAt(places, ToMm(point), false);
             if (!place) return;
             const QPointF at = ToMm(point) - place->body.topLeft();
-            const QSizeF size = type == ObjectType::Line   ? QSizeF(50, 0)
-                                : type == ObjectType::Text ? QSizeF(40, 5)
-                                                           : QSizeF(30, 15);
+            const QSizeF size = NewObjectSize(type);
             document_.InsertObject(place->band, type,
                                    QRectF(QPointF(Snap(std::max(0.0, at.x()), free), Snap(std::max(0.0, at.y()), free)), size));
             return;
@@ -732,6 +741,14 @@ void DesignSurface::keyPressEvent(QKeyEvent* event) {
             break;
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (placing_) {
+                // Without the mouse: at the top left corner of the current band.
+                const ObjectType type = *placing_;
+                placing_.reset();
+                viewport()->unsetCursor();
+                document_.InsertObject(document_.CurrentBand(), type, QRectF(QPointF(0, 0), NewObjectSize(type)));
+                return;
+            }
             if (!document_.Selection().objects.empty()) {
                 emit editRequested();
                 return;

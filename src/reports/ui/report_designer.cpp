@@ -345,7 +345,7 @@ void TReportDesigner::CreateActions() {
         connect(action, &QAction::triggered, this, GuardedSlot(this, [this, type] {
                     tabs->setCurrentWidget(surface);
                     surface->StartPlacing(type);
-                    lblStatus->setText(Utf8("Clique na banda onde o objeto deve ficar (Esc cancela)."));
+                    lblStatus->setText(Utf8("Clique na banda onde o objeto deve ficar (Enter: no início da banda; Esc cancela)."));
                 }));
     };
     place(actInsertText, ObjectType::Text);
