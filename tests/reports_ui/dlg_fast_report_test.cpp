@@ -3,6 +3,8 @@
 // what each button does.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -254,6 +256,17 @@ TEST_F(CatalogueTest, NovoAndModificarOpenTheDesignerAndSelectTheReportAfterward
     EXPECT_EQ(designerCalls.last(), "novo");
     EXPECT_EQ(dialog->SelectedNode()->text(0), QString::fromUtf8("Novo relatório"));
     EXPECT_EQ(Tree(*dialog).size(), 5);
+
+    // A report renamed in the designer the preview opened: the tree shows it.
+    dialog->Preview = [&](ReportComponent& report, ReportDesigner*, QWidget*) {
+        report.Template().options.name = "Visto e mudado";
+        // A later second on disk, whatever the file system's clock grain.
+        SaveTemplateFile(report.Template(), report.FileName());
+        QFile(report.FileName()).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    };
+    dialog->SelectReportNode("Renomeado");
+    dialog->btnPreview->click();
+    EXPECT_EQ(dialog->SelectedNode()->text(0), "Visto e mudado");
 }
 
 TEST_F(CatalogueTest, ThePersonsOwnReportsAreListedWithTheShippedOnesAndACopyTakesTheOriginalsPlace) {

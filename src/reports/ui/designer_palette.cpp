@@ -126,7 +126,7 @@ ExpressionTree* MakeVariableTree(const ReportComponent& report, QWidget* parent)
             category->setExpanded(true);
         }
         Entry(category, function.Name(), function.Name() + QStringLiteral("()"),
-              QStringLiteral("<b>%1</b><br>%2").arg(function.declaration.toHtmlEscaped(), function.description.toHtmlEscaped()));
+              function.declaration + QLatin1Char('\n') + function.description);
     }
     functions->setExpanded(true);
     return tree;

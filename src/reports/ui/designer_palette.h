@@ -18,7 +18,8 @@ public:
 
     // The expression of an item (empty for a heading).
     static QString Expression(const QTreeWidgetItem* item);
-    // The declaration and description shown for an item (empty for none).
+    // What is shown about an item: a line of help, or a function's
+    // declaration and description on two lines (empty for none).
     static QString Help(const QTreeWidgetItem* item);
 
 signals:

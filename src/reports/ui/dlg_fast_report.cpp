@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCollator>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -305,10 +307,22 @@ void TDlgFastReport::Design(bool newReport) {
     SelectReportNode(designed);
 }
 
+void TDlgFastReport::PreviewSelected() {
+    // The preview can open the designer: a report saved there (under a new
+    // name, or as a new file) is shown by the tree as it is now.
+    const QString file = report_.FileName();
+    const QDateTime written = QFileInfo(file).lastModified();
+    Preview(report_, &designer_, this);
+    if (report_.FileName() == file && QFileInfo(file).lastModified() == written) return;
+    const QString designed = report_.StoredName();
+    LoadReportTree();
+    SelectReportNode(designed);
+}
+
 void TDlgFastReport::ButtonClick(int tag) {
     if (tag != 2 && !LoadSelected()) return;
     switch (tag) {
-    case 0: Preview(report_, &designer_, this); break;
+    case 0: PreviewSelected(); break;
     case 1: PrintSelected(); break;
     case 2: Design(true); break;
     case 3: Design(false); break;

@@ -33,6 +33,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
@@ -551,14 +552,15 @@ QWidget* TReportDesigner::CreateScriptPage() {
     trvEvents->setObjectName("trvEvents");
     trvEvents->setHeaderLabels({Utf8("Banda ou objeto"), Utf8("Antes de imprimir")});
     trvEvents->setToolTip(Utf8("Clique duas vezes para editar a função do evento no script"));
-    trvEvents->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    trvEvents->header()->setStretchLastSection(true);
+    trvEvents->header()->resizeSection(0, 190);
     connect(trvEvents, &QTreeWidget::itemDoubleClicked, this, GuardedSlot(this, [this](QTreeWidgetItem* item, int) {
                 EditEvent(item->text(1), item->text(0));
             }));
     page->addWidget(mmoScript);
     page->addWidget(trvEvents);
     page->setStretchFactor(0, 3);
-    page->setStretchFactor(1, 1);
+    page->setStretchFactor(1, 2);
     return page;
 }
 
@@ -578,11 +580,21 @@ QWidget* TReportDesigner::CreatePalette() {
     lblHelp->setMinimumHeight(70);
     lblHelp->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     lblHelp->setMargin(4);
+    // The panel's width is the person's choice, not the longest declaration's.
+    lblHelp->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(lblHelp);
     palette->addTab(trvFields, Utf8("&Dados"));
     palette->addTab(variables, Utf8("&Variáveis"));
-    connect(trvVariables, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* item) { lblHelp->setText(ExpressionTree::Help(item)); });
+    connect(trvVariables, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+        // A function's declaration in bold, free to break after its
+        // parenthesis in a narrow panel; its description below.
+        const QStringList lines = ExpressionTree::Help(item).split('\n');
+        QString html = lines.first().toHtmlEscaped();
+        if (lines.size() > 1)
+            html = QStringLiteral("<b>%1</b><br>%2").arg(html.replace('(', QStringLiteral("(&#8203;")),
+                                                        lines.mid(1).join(' ').toHtmlEscaped());
+        lblHelp->setText(html);
+    });
     for (ExpressionTree* tree : {trvFields, trvVariables})
         connect(tree, &ExpressionTree::expressionActivated, this,
                 GuardedSlot(this, [this](const QString& expression) { InsertExpression(expression); }));
@@ -694,6 +706,14 @@ void TReportDesigner::RefreshEvents() {
         auto item = new QTreeWidgetItem(trvEvents, {band.name, band.onBeforePrint});
         for (const ReportObject& object : band.objects) new QTreeWidgetItem(item, {object.name, object.onBeforePrint});
         item->setExpanded(true);
+    }
+    // Those that have an event stand out.
+    for (QTreeWidgetItemIterator it(trvEvents); *it; ++it) {
+        if ((*it)->text(1).isEmpty()) continue;
+        QFont bold = (*it)->font(0);
+        bold.setBold(true);
+        (*it)->setFont(0, bold);
+        (*it)->setFont(1, bold);
     }
 }
 
