@@ -1,6 +1,7 @@
 #include "reports/report_check.h"
 
 #include <QJSEngine>
+#include <algorithm>
 
 #include "reports/report_expression.h"
 
@@ -29,7 +30,12 @@ std::optional<SyntaxProblem> CheckSyntax(const ReportTemplate& report) {
     if (!report.script.trimmed().isEmpty()) {
         const QJSValue result = Parse(engine, report.script, QStringLiteral("script"));
         if (result.isError()) {
-            const int line = result.property(QStringLiteral("lineNumber")).toInt();
+            // An error found at the end of the wrapping (the script left
+            // unfinished) belongs to the script's last line.
+            QString script = report.script;
+            while (!script.isEmpty() && script.back().isSpace()) script.chop(1);
+            const int line = std::min(result.property(QStringLiteral("lineNumber")).toInt(),
+                                      static_cast<int>(script.count('\n')) + 1);
             return SyntaxProblem{QStringLiteral("script"), line,
                                  QStringLiteral("Erro no script do relatório, linha %1: %2").arg(line).arg(result.toString())};
         }

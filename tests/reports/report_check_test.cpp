@@ -30,6 +30,9 @@ TEST(ReportCheck, TheFirstSyntaxErrorWithItsLineOrOwner) {
     } cases[] = {
         {report("var a = 1;\nfunction F(s) {\n  return (s;\n}", "[Page]"), "script", 3,
          "Erro no script do relatório, linha 3: SyntaxError"},
+        // Unfinished at its end: the last line of the script, not one past it.
+        {report("a;\nb;\n\nfunction x( {\n\n", "[Page]"), "script", 4,
+         "Erro no script do relatório, linha 4: SyntaxError"},
         {report("", "Total: [SUM(dst.Valor) +]"), "Valor", 0,
          "Erro na expressão \"SUM(dst.Valor) +\" de Valor: SyntaxError"},
         {report("", "[Page]", "dst.Valor >"), "Dados", 0, "Erro na expressão \"dst.Valor >\" de Dados: SyntaxError"},

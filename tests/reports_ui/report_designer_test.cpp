@@ -201,6 +201,10 @@ TEST_F(DesignerTest, TheMouseAndTheKeyboardOnThePage) {
     EXPECT_NEAR(bounds(0, 0).left(), 22.5, 0.15);
     doc.UndoStack().undo();
     EXPECT_EQ(bounds(0, 0), QRectF(10, 2, 30, 5));
+    // Not carried off the printable width.
+    drag(surface.ObjectRect({0, 0}).center(), surface.ObjectRect({0, 0}).center() + QPoint(qRound(300 * ppm), 0));
+    EXPECT_NEAR(bounds(0, 0).right(), doc.Template().page.PrintableWidth(), 1e-9);
+    doc.UndoStack().undo();
 
     // Arrows move by the grid (one step however often pressed), Ctrl by a
     // tenth, Shift resizes.

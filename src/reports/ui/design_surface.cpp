@@ -573,6 +573,11 @@ void DesignSurface::mousePressEvent(QMouseEvent* event) {
             const Band& band = document_.Template().bands[static_cast<size_t>(lead.band)];
             pressPrimary_ = band.objects[static_cast<size_t>(lead.object)].bounds;
             pressBandTop_ = Layout()[static_cast<size_t>(lead.band)].body.top();
+            pressSpan_ = {pressPrimary_.left(), pressPrimary_.right()};
+            for (const ObjectRef& ref : document_.Selection().objects) {
+                const QRectF& r = document_.Template().bands[static_cast<size_t>(ref.band)].objects[static_cast<size_t>(ref.object)].bounds;
+                pressSpan_ = {std::min(pressSpan_.first, r.left()), std::max(pressSpan_.second, r.right())};
+            }
         }
         if (drag_ == DragKind::Resize || drag_ == DragKind::BandHeight) document_.BeginLive();
     });
@@ -611,6 +616,10 @@ void DesignSurface::DragTo(const QPoint& point, Qt::KeyboardModifiers modifiers)
             // On the grid of the new band.
             moved.setY(Snap(pressPrimary_.top() + delta.y() + offset, free) - pressPrimary_.top() - offset);
         }
+        // Not carried off the printable width (what already lies beyond it
+        // may stay there).
+        const double width = document_.Template().page.PrintableWidth();
+        moved.setX(std::clamp(moved.x(), std::min(0.0, -pressSpan_.first), std::max(0.0, width - pressSpan_.second)));
         document_.Live([&](ReportTemplate& model, DesignSelection& selection) {
             DesignerDocument::MoveSelection(model, selection, moved, target, offset);
         });

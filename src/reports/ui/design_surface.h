@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "reports/ui/designer_document.h"
@@ -122,6 +123,7 @@ private:
     Hit pressHit_;
     QRectF pressPrimary_;   // the first selected object at the press (band millimetres)
     double pressBandTop_ = 0;  // its band's body top (surface millimetres)
+    std::pair<double, double> pressSpan_;  // the selection's left and right at the press (band millimetres)
     QRect frame_;           // the selection frame being drawn (viewport)
     std::map<const char*, QImage> pictures_;
 };

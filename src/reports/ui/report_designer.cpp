@@ -646,19 +646,20 @@ void TReportDesigner::RefreshTextTools() {
     textBar_->setEnabled(text != nullptr);
     for (QAction* action : {actBold, actItalic, actUnderline, actAlignLeft, actAlignCenter, actAlignRight, actFontColour})
         action->setEnabled(text != nullptr);
-    if (!text) return;
+    // With no text selected, the font new texts get.
+    const ReportFont& font = text ? text->font : designer_.defaultFont;
     const QSignalBlocker blockName(cmbFontName), blockSize(cmbFontSize);
-    cmbFontName->setCurrentFont(QFont(text->font.name));
+    cmbFontName->setCurrentFont(QFont(font.name));
     // The report's font by its own name, also where another one stands in
     // for it on this machine.
-    cmbFontName->setEditText(text->font.name);
-    cmbFontSize->setEditText(QLocale().toString(text->font.size));
-    actBold->setChecked(text->font.bold);
-    actItalic->setChecked(text->font.italic);
-    actUnderline->setChecked(text->font.underline);
-    actAlignLeft->setChecked(text->hAlign == HAlign::Left);
-    actAlignCenter->setChecked(text->hAlign == HAlign::Center);
-    actAlignRight->setChecked(text->hAlign == HAlign::Right);
+    cmbFontName->setEditText(font.name);
+    cmbFontSize->setEditText(QLocale().toString(font.size));
+    actBold->setChecked(text && font.bold);
+    actItalic->setChecked(text && font.italic);
+    actUnderline->setChecked(text && font.underline);
+    actAlignLeft->setChecked(text && text->hAlign == HAlign::Left);
+    actAlignCenter->setChecked(text && text->hAlign == HAlign::Center);
+    actAlignRight->setChecked(text && text->hAlign == HAlign::Right);
 }
 
 void TReportDesigner::ShowStatus() {
@@ -736,7 +737,7 @@ void TReportDesigner::InsertExpression(const QString& expression) {
 
 void TReportDesigner::GoToScriptLine(int line) {
     tabs->setCurrentIndex(1);
-    QTextBlock block = mmoScript->document()->findBlockByNumber(std::max(0, line - 1));
+    QTextBlock block = mmoScript->document()->findBlockByNumber(std::clamp(line - 1, 0, mmoScript->document()->blockCount() - 1));
     QTextCursor cursor(block);
     cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     mmoScript->setTextCursor(cursor);
