@@ -412,6 +412,22 @@ TEST_F(DesignerTest, UnsavedChangesAreAskedAboutOnClosing) {
         EXPECT_EQ(LoadTemplateFile(file).options.name, QString::fromUtf8(c.onDisk));
         if (c.answer == QMessageBox::Yes) SaveTemplateFile(SmallReport("A"), file);
     }
+    {
+        // Given up for another report whose choice is then cancelled: the
+        // change is still there.
+        component.LoadFromFile(file);
+        auto window = Open();
+        ReportOptions options = component.Template().options;
+        options.name = "Alterado";
+        window->Document().SetOptions(options);
+        answer = QMessageBox::No;
+        window->ChooseOpenFile = [](const QString&) { return QString(); };
+        window->ChooseNewItem = [](const std::vector<NewReportItem>&) { return -1; };
+        EXPECT_FALSE(window->Open());
+        EXPECT_FALSE(window->New());
+        EXPECT_EQ(component.StoredName(), "Alterado");
+        EXPECT_TRUE(window->Document().Modified());
+    }
     component.LoadFromFile(file);
     auto window = Open();
     window->show();

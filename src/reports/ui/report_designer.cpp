@@ -821,13 +821,18 @@ bool TReportDesigner::ConfirmDiscard() {
     if (!document_->Modified()) return true;
     switch (AskSaveChanges(ReportTitle())) {
     case QMessageBox::Yes: return Save();
-    case QMessageBox::No:
-        report_.Template() = saved_;
-        report_.SetFileName(savedFile_);
-        document_->Reset();
-        return true;
+    // Given up, but still shown until another report replaces it (a
+    // cancelled choice of a file keeps it).
+    case QMessageBox::No: return true;
     default: return false;
     }
+}
+
+void TReportDesigner::RevertToSaved() {
+    if (!document_->Modified()) return;
+    report_.Template() = saved_;
+    report_.SetFileName(savedFile_);
+    document_->Reset();
 }
 
 bool TReportDesigner::New() {
@@ -910,7 +915,9 @@ void TReportDesigner::Preview() {
 void TReportDesigner::reject() {
     Guarded(this, [this] {
         if (document_->InLive()) return;
-        if (ConfirmDiscard()) QDialog::reject();
+        if (!ConfirmDiscard()) return;
+        RevertToSaved();
+        QDialog::reject();
     });
 }
 

@@ -147,9 +147,11 @@ private:
     void ChangeTexts(const QString& caption, const std::function<void(ReportObject&)>& change);
     void GoToScriptLine(int line);
     void InsertExpression(const QString& expression);
-    // Unsaved changes: saved, given up (the report back as last saved), or
-    // kept (false: the caller stops).
+    // Unsaved changes: saved, given up (true), or kept (false: the caller
+    // stops).
     bool ConfirmDiscard();
+    // Changes given up on closing: the report back as last opened or saved.
+    void RevertToSaved();
     bool SaveTo(QString file);
     void Opened();  // a report replaced the one designed
     QString ReportTitle() const;
