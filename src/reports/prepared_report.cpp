@@ -118,7 +118,9 @@ void DrawTextLines(QPainter& painter, const QRectF& inner, const RecordStyle& st
             const double advance = metrics.horizontalAdvance(line) * scale;
             x = (style.alignment & Qt::AlignRight) ? inner.right() - advance : inner.left() + (inner.width() - advance) / 2;
         }
-        if (!line.isEmpty()) {
+        if (!line.isEmpty() && scale == 1) {  // a PDF, written at the measuring resolution
+            painter.drawText(QPointF(x, y + metrics.ascent()), line);
+        } else if (!line.isEmpty()) {
             painter.save();
             painter.translate(x, y + metrics.ascent() * scale);
             painter.scale(scale, scale);
