@@ -75,14 +75,17 @@ int Run(const std::vector<std::string>& args) {
     const tool::ParsedArguments parsed =
         tool::ParseArguments(args, tool::WithViewValueOptions({"--format", "--reports"}), tool::WithViewSwitches({"--list"}));
     HeadlessApplication application;
-    // The catalogue of the shipped reports, or of the folder given.
+    // The catalogue of the shipped reports with the person's own (of an
+    // installed program), or of the folder given.
     auto reportsFolder = [&](const reports::TDmRelatorio& dm) {
         return parsed.options.count("--reports") ? Qs(parsed.Value("--reports")) : Qs(dm.ReportsFolder());
     };
     auto catalogue = [&](reports::TDmRelatorio& dm) {
         const QString folder = reportsFolder(dm);
         const QString templates = parsed.options.count("--reports") ? folder + "/Modelos" : Qs(dm.TemplatesFolder());
-        reports::CatalogueNode root = reports::LoadReportCatalogue(dm.frRelatorio, folder, templates, QStringLiteral("Orvel"));
+        const QString userFolder = parsed.options.count("--reports") ? QString() : Qs(dm.UserReportsFolder());
+        reports::CatalogueNode root =
+            reports::LoadReportCatalogue(dm.frRelatorio, folder, templates, QStringLiteral("Orvel"), userFolder);
         reports::SortCatalogue(root);
         return root;
     };
