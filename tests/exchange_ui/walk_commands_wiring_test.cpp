@@ -58,7 +58,8 @@ struct WalkCommandsTest : ::testing::Test {
 
 TEST_F(WalkCommandsTest, TheCommandsSitInTheirMenusAndTheHyphenItemOnlyForMaintenance) {
     EXPECT_EQ(Captions(window->mnuUtilitarios, true),
-              (QStringList{"Gerar Back-up...", "Restaurar Back-up...", "-", QString::fromUtf8("Ajustar Sintéticas...")}));
+              (QStringList{"Gerar Back-up...", "Restaurar Back-up...", "-", QString::fromUtf8("Ajustar Sintéticas..."),
+                           QString::fromUtf8("Comparar com Plano Padrão...")}));
     const QStringList maintenance{QString::fromUtf8("Criar contas até nível 11"),
                                   QString::fromUtf8("Importar comentários"),
                                   QString::fromUtf8("Ajustar Analíticas..."),

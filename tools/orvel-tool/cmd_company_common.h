@@ -53,9 +53,11 @@ inline void WarnLongCompanyCode(const std::string& folder) {
 }
 
 // Lines of a message for the terminal.
-inline std::string TerminalText(std::string text) {
-    for (size_t at; (at = text.find("\r\n")) != std::string::npos;) text.replace(at, 2, "\n");
-    return text;
+inline std::string TerminalText(const std::string& text) {
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+    return lines;
 }
 
 }  // namespace orvel::tool
