@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "browse/error_boundary.h"
+#include "browse/window_teardown.h"
 #include "reports/ui/report_icons.h"
 #include "reports/ui/report_page_view.h"
 #include "reports/ui/report_printing.h"
@@ -30,6 +31,7 @@
 namespace orvel::reports {
 
 using browse::Guarded;
+using browse::UnhookChildrenFrom;
 using browse::GuardedSlot;
 
 namespace {
@@ -92,9 +94,8 @@ TReportPreview::TReportPreview(ReportComponent& report, ReportDesigner* designer
 }
 
 TReportPreview::~TReportPreview() {
-    // Qt's base destructor takes the toolbar's widgets away, moving the focus
-    // out of the zoom box; no handler may then reach this half-destroyed window.
-    for (QObject* child : findChildren<QObject*>()) disconnect(child, nullptr, this, nullptr);
+    // The zoom box loses the focus while Qt's base destructor runs.
+    UnhookChildrenFrom(this);
 }
 
 void TReportPreview::CreateActions() {

@@ -39,6 +39,7 @@
 #include <map>
 
 #include "browse/error_boundary.h"
+#include "browse/window_teardown.h"
 #include "reports/report_catalogue.h"
 #include "reports/report_check.h"
 #include "reports/template_xml.h"
@@ -54,6 +55,7 @@
 namespace orvel::reports {
 
 using browse::Guarded;
+using browse::UnhookChildrenFrom;
 using browse::GuardedSlot;
 
 namespace {
@@ -227,7 +229,12 @@ TReportDesigner::TReportDesigner(ReportComponent& report, ReportDesigner& design
     Opened();
 }
 
-TReportDesigner::~TReportDesigner() = default;
+TReportDesigner::~TReportDesigner() {
+    // The zoom box loses the focus and the document's undo stack is cleared
+    // while Qt's base destructor runs.
+    UnhookChildrenFrom(this);
+    disconnect(&document_->UndoStack(), nullptr, this, nullptr);
+}
 
 void TReportDesigner::CreateActions() {
     QStyle* style = this->style();
