@@ -53,11 +53,13 @@ void EditingWiring::WireActions() {
     };
     using R = chart::ChartRules;
     form_.actOcultar->OnExecute = run(&R::actOcultarExecute, rules_);
-    // Ocultar's own update replaces its reasons: enabled but while a new
-    // account is being typed (hiding would post it half-typed), ticked for a
-    // hidden account.
+    // Ocultar's own update replaces its reasons: enabled on an account but
+    // while a new one is being typed (hiding would post it half-typed),
+    // ticked for a hidden account.
     form_.actOcultar->OnUpdate = [this](TLXDataSetAction& action) {
-        action.setEnabled(form_.store.tblPlano.State() != store::DataSetState::Insert);
+        const store::DataSet& chart = form_.store.tblPlano;
+        action.setEnabled(chart.Active() && !(chart.Bof() && chart.Eof()) &&
+                          chart.State() != store::DataSetState::Insert);
         action.setChecked(rules_.actOcultarChecked());
     };
     form_.actOcultar->UpdateState();

@@ -77,6 +77,12 @@ private:
         QObject::connect(poll, &QTimer::timeout, dialog, [this, dialog, poll] {
             if (QApplication::activeModalWidget() != dialog) return;
             poll->stop();
+            // With no company open, nothing of a record may be done.
+            std::string enabled;
+            for (browse::TLXDataSetAction* action : window->DataSetActions())
+                if (action->isEnabled() && action->objectName() != "actBackup" && action->objectName() != "actRestore")
+                    enabled += " " + action->objectName().toStdString();
+            seen.push_back("enabled while closed:" + enabled);
             onDialog(*dialog);
         });
         poll->start(5);
@@ -129,6 +135,7 @@ TEST_F(BackupWiringTest, TheOpenCompanyClosesForTheDialogWhichWritesTheDefaultAr
     EXPECT_EQ(Seen(script.seen, "chooser"), std::vector<std::string>{"chooser Gerar Back-up on EMP"});
     EXPECT_EQ(Seen(script.seen, "dialog"),
               std::vector<std::string>{"dialog Gerar Back-up, open company \"\", chart closed"});
+    EXPECT_EQ(Seen(script.seen, "enabled"), std::vector<std::string>{"enabled while closed: actSair actOrdenar actGrade actPermitirAlterarAns"});
     const auto files = Seen(script.seen, "files");
     ASSERT_EQ(files.size(), 1u);
     // The folder is matched literally: a temporary path may hold regex characters.
