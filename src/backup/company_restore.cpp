@@ -11,6 +11,7 @@
 #include "backup/backup_platform.h"
 #include "store/company_settings.h"
 #include "store/file_lock.h"
+#include "store/file_system.h"
 #include "store/table_file.h"
 #include "util/errors.h"
 #include "util/files.h"
@@ -165,6 +166,8 @@ void InstallCompanyFiles(const std::string& stagingFolder, const std::string& co
 
     for (const std::string& name : staged) {
         if (!CompanionTable(name).empty()) continue;  // placed with its table, or left out
+        // A super-journal names journals that are never restored.
+        if (store::IsTransactionFileName(name)) continue;
         const fs::path target = TargetFor(company, name);
         RemoveOtherSpellings(target);
         if (!IsTableName(name)) {

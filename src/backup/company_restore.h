@@ -21,7 +21,9 @@ namespace orvel::backup {
 // - A table replaced loses its companion files (-wal, -shm, -journal), which
 //   belong to the old file. A write-ahead log restored together with its
 //   table is placed beside it under the table's name; one restored without
-//   its table, and every restored -shm and -journal, are left out.
+//   its table, every restored -shm and -journal, and the files a transaction
+//   over several tables leaves in the folder (store::IsTransactionFileName),
+//   are left out.
 // The files are renamed into place, so the staging folder must be on the
 // company folder's file system (a sibling folder is).
 void InstallCompanyFiles(const std::string& stagingFolder, const std::string& companyFolder);
