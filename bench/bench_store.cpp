@@ -50,7 +50,7 @@ const std::vector<std::string>& Classifications() {
 
 struct RawDb : bench::RawDb {
     RawDb() : bench::RawDb(ChartPath(), SQLITE_OPEN_READWRITE) {
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        bench::UseStoreJournal(db);
     }
 };
 
@@ -212,7 +212,7 @@ static void FilterAndWalk_Baseline(benchmark::State& state) {
 }
 BENCHMARK(FilterAndWalk_Baseline)->Unit(benchmark::kMicrosecond);
 
-// One changed record posted (committed, write-ahead log synced at commit).
+// One changed record posted (committed, the rollback journal synced and removed).
 static void PostOne(benchmark::State& state) {
     Chart chart;
     chart.table.FindKey({Value{Classifications()[10]}});
@@ -302,7 +302,8 @@ static void SubAccountMove_Baseline(benchmark::State& state) {
     CreateTableFile(folder + "PlanoContas.DAT", PlanoContasSchema(), kChartVersion42, kLanguagePortugueseBrazil);
     sqlite3* db = nullptr;
     sqlite3_open((folder + "PlanoContas.DAT").c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; BEGIN", nullptr, nullptr, nullptr);
+    bench::UseStoreJournal(db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO records (Codigo, Classificacao, Nome, Sintetica, Nivel) VALUES (?, ?, ?, ?, 9)", -1, &insert, nullptr);
     for (int i = 0; i < kAccounts; ++i) {
