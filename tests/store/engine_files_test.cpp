@@ -273,6 +273,22 @@ TEST(TableFiles, TablesUseTheRollbackJournalAndKeepNothingBesideThemBetweenTrans
     EXPECT_EQ(fx.OpenAccounts()->RecordCount(), 3);
 }
 
+TEST(TableFiles, SuperJournalsNoTableNeedsAreRemovedWhenTheFolderIsOpened) {
+    EngineFixture fx({{16, "1", "ATIVO", 1}});
+    fx.database.Disconnect();
+    const std::string superJournal = std::string(kTransactionFileName) + "-mj";
+    // Left by a process killed after writing the super-journal but before
+    // naming it in the journals: the journals it names are gone.
+    orvel::testing::WriteTextFile(fx.folder / (superJournal + "01234567"),
+                                  fx.folder.str() + "Contas.DAT-journal" + std::string(1, '\0') + fx.folder.str() +
+                                      "Outra.DAT-journal" + std::string(1, '\0'));
+    // Empty and new: a commit may be filling it right now.
+    orvel::testing::WriteTextFile(fx.folder / (superJournal + "89ABCDEF"), "");
+    EXPECT_EQ(fx.OpenAccounts()->RecordCount(), 1);
+    EXPECT_FALSE(fs::exists(fx.folder / (superJournal + "01234567")));
+    EXPECT_TRUE(fs::exists(fx.folder / (superJournal + "89ABCDEF")));
+}
+
 TEST(TableFiles, KilledWhilePostingLeavesASoundTableWithEveryPostedRecord) {
     EngineFixture fx;
     int pipeFds[2];
