@@ -6,6 +6,11 @@
 // the level the component uses). The argument is the CompressionLevel (0
 // fastest, 1 none, 2 default, 3 max); "ratio" is output over input bytes.
 // Gzip9 and Pigz9 run the command-line tools on the same bytes.
+// CompanyBackup and CompanyRestore run the program's backup and restore
+// commands without the window (the tables held and settled, the staged
+// restore that replaces the company folder at once) on the same folder, beside
+// their _Baseline twins, the archive component alone on the same files with
+// the same settings.
 //   build/bin/bench_backup --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -25,6 +30,7 @@
 
 #include "backup/backup_file.h"
 #include "backup/block_codec.h"
+#include "backup/company_backup.h"
 #include "chart_generator.h"
 
 namespace fs = std::filesystem;
@@ -275,6 +281,67 @@ void BM_Restore_Baseline(benchmark::State& state) {
     Report(state, ArchiveBytes(destination));
 }
 
+// The company commands' path against the component alone, with the dialog's
+// settings: the highest level, the worker threads on every processor.
+void SetUpAsTheDialog(TBackupFile& archive) {
+    archive.SetCompressionLevel(TBackupFile::clMax);
+    archive.SetCompressionThreads(0);
+    archive.SetBackupTitle("bench.bck");
+}
+
+std::string CompanyPattern(const char* files) { return TheCompany().folder + "/Dados/" + files; }
+
+void BM_CompanyBackup(benchmark::State& state) {
+    std::string folder = ScratchFolder("company-backup");
+    for (auto _ : state) {
+        TBackupFile archive;
+        SetUpAsTheDialog(archive);
+        orvel::backup::BackupCompanyFiles(archive, CompanyPattern("*.*"), CompanyPattern("*.??k"), folder + "/bench.bck");
+    }
+    Report(state, ArchiveBytes(folder));
+}
+
+void BM_CompanyBackup_Baseline(benchmark::State& state) {
+    std::string folder = ScratchFolder("company-backup-baseline");
+    for (auto _ : state) {
+        TBackupFile archive;
+        SetUpAsTheDialog(archive);
+        if (!archive.WriteArchive(TheCompany().files, folder + "/bench.bck")) state.SkipWithError("backup failed");
+    }
+    Report(state, ArchiveBytes(folder));
+}
+
+const std::string& CompanyArchive() {
+    static std::string archive = [] {
+        std::string path = ScratchFolder("company-archive") + "/bench.bck";
+        TBackupFile backup;
+        SetUpAsTheDialog(backup);
+        backup.WriteArchive(TheCompany().files, path);
+        return path;
+    }();
+    return archive;
+}
+
+// Into a company folder that is there (the previous round's), as a restore
+// over a company is.
+void BM_CompanyRestore(benchmark::State& state) {
+    std::string company = ScratchFolder("company-restore") + "/EMP";
+    for (auto _ : state) {
+        TBackupFile archive;
+        orvel::backup::RestoreCompany(archive, CompanyArchive(), company);
+    }
+    Report(state, ArchiveBytes(company));
+}
+
+void BM_CompanyRestore_Baseline(benchmark::State& state) {
+    std::string folder = ScratchFolder("company-restore-baseline");
+    for (auto _ : state) {
+        TBackupFile archive;
+        if (!archive.ExtractArchive(CompanyArchive(), folder)) state.SkipWithError("restore failed");
+    }
+    Report(state, ArchiveBytes(folder));
+}
+
 // The command-line compressors on the same bytes, as one stream.
 void RunCommand(benchmark::State& state, const std::string& compressor) {
     std::string program = compressor.substr(0, compressor.find(' '));
@@ -310,6 +377,10 @@ BENCHMARK(BM_Restore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_Restore_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2);
 BENCHMARK(BM_BackupThreaded)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_BackupThreaded_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_CompanyBackup)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_CompanyBackup_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_CompanyRestore)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
+BENCHMARK(BM_CompanyRestore_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
 BENCHMARK(BM_Gzip9)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 BENCHMARK(BM_Pigz9)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK_MAIN();

@@ -1,5 +1,6 @@
 #include "app/app_exception.h"
 
+#include <QIcon>
 #include <string_view>
 
 #include "app/message_dialogs.h"
@@ -7,6 +8,17 @@
 #include "util/errors.h"
 
 namespace orvel::app {
+
+namespace {
+// The field named by the table engine's "Field 'X' must have a value".
+std::optional<std::string> RequiredFieldOf(std::string_view message) {
+    constexpr std::string_view prefix = "Field '";
+    constexpr std::string_view suffix = "' must have a value";
+    if (message.size() <= prefix.size() + suffix.size() || !message.starts_with(prefix) || !message.ends_with(suffix))
+        return std::nullopt;
+    return std::string(message.substr(prefix.size(), message.size() - prefix.size() - suffix.size()));
+}
+}  // namespace
 
 std::optional<std::string> AppExceptionText(const std::exception& exception) {
     const std::string_view message = exception.what();
@@ -18,6 +30,8 @@ std::optional<std::string> AppExceptionText(const std::exception& exception) {
         text = "Você está tentando cadastrar um item com um código chave já existente! "
                "Informe um novo código ou abandone a operação.";
         hint = false;
+    } else if (auto field = RequiredFieldOf(message)) {
+        text = "O campo \"" + *field + "\" precisa ser preenchido.";
     } else if (message.find("Invalid input value") != std::string_view::npos) {
         text = "Conteúdo inválido!";
     } else if (message.find("is not a valid date") != std::string_view::npos) {
@@ -39,14 +53,20 @@ void HandleAppException(QObject*, const std::exception& exception) {
 
 OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
     browse::SetErrorHandler(&HandleAppException);
+    // Every window of the program carries its icon.
+    setWindowIcon(QIcon(QStringLiteral(":/icons/orvel.png")));
 }
 
 bool OrvelApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& exception) {
+        // A handler that is not guarded: Qt's clean-ups on the way were
+        // skipped. Say so, for whoever runs the program from a terminal.
+        qWarning("Orvel: an error passed through Qt's event handling: %s", exception.what());
         HandleAppException(receiver, exception);
     } catch (...) {
+        qWarning("Orvel: an unknown error passed through Qt's event handling");
         HandleAppException(receiver, Error("Erro desconhecido."));
     }
     return false;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "browse/error_boundary.h"
 #include "store/dataset.h"
 
 namespace orvel::app {
@@ -68,9 +69,11 @@ TDlgEmpresa::TDlgEmpresa(store::DataSet& companies, QWidget* parent)
     : QDialog(parent), companies_(companies), model_(new CompanyListModel(companies, this)) {
     setObjectName("DlgEmpresa");
     setWindowTitle(QStringLiteral("Orvel - Abrir Plano de Contas"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setMinimumSize(477, 240);
-    resize(477, 240);
+    // A dialog's border: a title and a close button, nothing to minimise or
+    // maximise.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // A fixed border: neither resized nor maximised.
+    setFixedSize(477, 240);
 
     grdEmpresa = new QTableView(this);
     grdEmpresa->setObjectName("grdEmpresa");
@@ -103,7 +106,8 @@ TDlgEmpresa::TDlgEmpresa(store::DataSet& companies, QWidget* parent)
     connect(BotOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(BotCancelar, &QPushButton::clicked, this, &QDialog::reject);
     connect(grdEmpresa, &QAbstractItemView::doubleClicked, this, &QDialog::accept);
-    connect(grdEmpresa->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] { FollowGrid(); });
+    connect(grdEmpresa->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            browse::GuardedSlot(this, [this] { FollowGrid(); }));
 
     auto buttons = new QVBoxLayout;
     buttons->addWidget(BotOk);
@@ -168,9 +172,9 @@ bool TDlgEmpresa::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     if (key->key() == Qt::Key_Backspace) {
-        if (!searching_) return true;
+        // With an empty text the nearest code is the first one.
         searchText_.chop(1);
-        SearchNearest();
+        browse::Guarded(this, [this] { SearchNearest(); });
         return true;
     }
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
@@ -180,7 +184,7 @@ bool TDlgEmpresa::eventFilter(QObject* watched, QEvent* event) {
         if (c.unicode() < 32 || c.unicode() == 255 || c.unicode() == 127) return false;
     if (!searching_) StartSearching();
     searchText_ += text;
-    SearchNearest();
+    browse::Guarded(this, [this] { SearchNearest(); });
     return true;
 }
 

@@ -30,9 +30,11 @@ private:
 class TDlgProgresso : public QWidget {
     Q_OBJECT
 public:
-    // Window heights without and with the detail line; the width is fixed.
-    static constexpr int kHeight = 116;
-    static constexpr int kHeightWithDetail = 144;
+    // Client heights without and with the detail line: the window is 116
+    // and 144 pixels high, of which its title bar and borders take 27. The
+    // width is fixed.
+    static constexpr int kHeight = 89;
+    static constexpr int kHeightWithDetail = 117;
     static constexpr int kWidth = 401;
 
     explicit TDlgProgresso(QWidget* parent = nullptr);

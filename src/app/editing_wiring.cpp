@@ -1,5 +1,6 @@
 #include "app/editing_wiring.h"
 
+#include <QApplication>
 #include <QTabWidget>
 
 #include "app/form_principal.h"
@@ -52,10 +53,11 @@ void EditingWiring::WireActions() {
     };
     using R = chart::ChartRules;
     form_.actOcultar->OnExecute = run(&R::actOcultarExecute, rules_);
-    // Ocultar's own update replaces its reasons: always enabled, ticked for a
+    // Ocultar's own update replaces its reasons: enabled but while a new
+    // account is being typed (hiding would post it half-typed), ticked for a
     // hidden account.
     form_.actOcultar->OnUpdate = [this](TLXDataSetAction& action) {
-        action.setEnabled(true);
+        action.setEnabled(form_.store.tblPlano.State() != store::DataSetState::Insert);
         action.setChecked(rules_.actOcultarChecked());
     };
     form_.actOcultar->UpdateState();
@@ -115,8 +117,11 @@ void EditingWiring::FocusRecordPageForEdit() {
 void EditingWiring::SetEditProtection(bool isProtected) {
     for (browse::DBEdit* editor : {pages_.edtClassificacao, pages_.edtNome}) {
         editor->setReadOnly(isProtected);
-        // Button face when read-only, the window colour when editable.
-        SetFocusColour(editor, kLosingFocus, kFocusColour, isProtected);
+        // Button face when read-only, the window colour when editable; the
+        // editor that has the focus (a new account's classification) keeps
+        // the focus colour.
+        const bool focused = QApplication::focusWidget() == editor;
+        SetFocusColour(editor, focused ? kGainingFocus : kLosingFocus, kFocusColour, isProtected);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -25,6 +26,7 @@
 #include "app/about_box.h"
 #include "app/action_icons.h"
 #include "app/app_exception.h"
+#include "app/backup_wiring.h"
 #include "app/company_import_wiring.h"
 #include "app/company_in_use.h"
 #include "app/dlg_empresa.h"
@@ -38,6 +40,7 @@
 #include "app/ui_helpers.h"
 #include "app/view_wiring.h"
 #include "app/window_placement.h"
+#include "browse/error_boundary.h"
 #include "store/company_settings.h"
 #include "store/database.h"
 #include "store/demo_companies.h"
@@ -120,7 +123,9 @@ TFormPrincipal::TFormPrincipal(QWidget* parent) : TFormPrincipal(Options{}, pare
 TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainWindow(parent), options_(options) {
     setObjectName("FormPrincipal");
     setMinimumSize(633, 330);
-    resize(800, 600);
+    // The saved placement, when there is one, replaces this at start-up.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(FirstPlacement(screen->availableGeometry(), minimumSize()));
     CreateActions();
     CreateMenus();
     CreateToolBar();
@@ -135,10 +140,19 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new CompanyImportWiring(*this);
     new ExportWiring(*this);
     new ReportsWiring(*this);
+    new BackupWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {
-    // The editing rules let go of the store while it exists.
+    // Nothing may reach the window once this body has run: Qt's base
+    // destructor would hide a visible window, moving the focus out of the
+    // grid and editors, whose handlers call into the window. So the window
+    // is hidden now, while it is whole, and stops filtering the events.
+    qApp->removeEventFilter(this);
+    hide();
+    // The searches and the editing rules let go of the grid, pages, actions
+    // and store while those exist.
+    delete findChild<SearchWiring*>();
     delete findChild<EditingWiring*>();
     // The chart view's controls let go of the data sources while they exist.
     if (auto* view = findChild<ViewWiring*>()) view->Unbind();
@@ -330,10 +344,10 @@ void TFormPrincipal::CreateActions() {
     actExibirPainelSinteticas->setChecked(true);
     addAction(actExibirPainelSinteticas);
     actAbrir = PlainAction(this, "actAbrir", "Plano de Contas", "Abrir...", "Abrir...|Abre o Plano de Contas de uma empresa");
-    connect(actAbrir, &QAction::triggered, this, [this] {
-        if (RefusedWhileEditing()) return;
-        ChooseAndOpenCompany(companyCode_);
-    });
+    connect(actAbrir, &QAction::triggered, this, browse::GuardedSlot(this, [this] {
+                if (!SettlePendingEdit()) return;
+                ChooseAndOpenCompany(companyCode_);
+            }));
     addAction(actAbrir);
 
     // The annotation commands act on the annotations table, which is open
@@ -457,11 +471,11 @@ void TFormPrincipal::CreateMenus() {
     mnuConteudoAjuda->setObjectName("mnuConteudoAjuda");
     mnuConteudoAjuda->setShortcuts(KeysOf("Ctrl+F1"));
     mnuConteudoAjuda->setEnabled(false);  // until start-up finds the help file
-    connect(mnuConteudoAjuda, &QAction::triggered, this, [this] { ShowHelp(0); });
+    connect(mnuConteudoAjuda, &QAction::triggered, this, browse::GuardedSlot(this, [this] { ShowHelp(0); }));
     mnuAjuda->addSeparator();
     mnuSobre = mnuAjuda->addAction(Utf8("Sobre..."));
     mnuSobre->setObjectName("mnuSobre");
-    connect(mnuSobre, &QAction::triggered, this, [this] { ShowAboutBox(this); });
+    connect(mnuSobre, &QAction::triggered, this, browse::GuardedSlot(this, [this] { ShowAboutBox(this); }));
 
     popPlano = new QMenu(this);
     popPlano->setObjectName("popPlano");
@@ -474,7 +488,7 @@ void TFormPrincipal::CreateMenus() {
     // What a menu shows is current when it opens.
     for (QMenu* menu : {mnuArquivo, mnuExibir, mnuRegistro, mnuManutencao, mnuUtilitarios, mnuAjuda, popPlano,
                         popOrdenar, popFiltrarNivel, mnuOrdenar, mnuFiltrarNivel, mnuSinteticas})
-        connect(menu, &QMenu::aboutToShow, this, &TFormPrincipal::UpdateActions);
+        connect(menu, &QMenu::aboutToShow, this, browse::GuardedSlot(this, [this] { UpdateActions(); }));
 }
 
 void TFormPrincipal::CreateToolBar() {
@@ -494,6 +508,13 @@ void TFormPrincipal::CreateToolBar() {
         button->setPopupMode(QToolButton::MenuButtonPopup);
         button->setAutoRaise(true);
         ToolBar1->addWidget(button);
+        // The pointer left while the menu was open: the button is told, or it
+        // would stay drawn as hovered.
+        connect(menu, &QMenu::aboutToHide, button, [button] {
+            if (button->rect().contains(button->mapFromGlobal(QCursor::pos()))) return;
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(button, &leave);
+        });
         return button;
     };
     ToolBar1->addAction(actSair);
@@ -727,8 +748,9 @@ void TFormPrincipal::PrepareSession(const std::string& iniFile) {
     emit LevelMenusRequested();
     emit TransientStateReset();
     pgcBottom->setTabVisible(pgcBottom->indexOf(tabDozazezez), true);
+    // The page stays out of the way until an annotation is entered; the
+    // annotations themselves open with every company.
     pgcBottom->setTabVisible(pgcBottom->indexOf(tabAnotacao), false);
-    store.SetAnnotationsShown(false);
     actPermitirAlterarAns->setVisible(true);
     actAnsLimparComentarios->setVisible(true);
     emit RecordPagesPrepared();
@@ -830,14 +852,28 @@ void TFormPrincipal::ShutDown() {
     userInterface_.reset();
 }
 
-bool TFormPrincipal::RefusedWhileEditing() {
-    if (!store.tblPlano.Editing() && !store.tblAuxiliar.Editing()) return false;
+bool TFormPrincipal::SettlePendingEdit() {
+    store::DataSet* const tables[] = {&store.tblAuxiliar, &store.tblPlano};
+    if (std::none_of(std::begin(tables), std::end(tables), [](store::DataSet* t) { return t->Editing(); })) return true;
     QApplication::beep();
+    const auto answer = ShowMessageDialog(Utf8("Confirmar as alterações?"), MessageKind::Confirmation,
+                                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, 0, QMessageBox::Yes);
+    if (answer != QMessageBox::Yes && answer != QMessageBox::No) return false;
+    for (store::DataSet* table : tables) {
+        if (!table->Editing()) continue;
+        if (answer == QMessageBox::Yes) {
+            table->Post();
+        } else {
+            table->Cancel();
+        }
+    }
     return true;
 }
 
 void TFormPrincipal::closeEvent(QCloseEvent* event) {
-    if (RefusedWhileEditing()) {
+    bool mayClose = false;
+    browse::Guarded(this, [&] { mayClose = SettlePendingEdit(); });
+    if (!mayClose) {
         event->ignore();
         return;
     }
@@ -899,7 +935,7 @@ bool TFormPrincipal::eventFilter(QObject* watched, QEvent* event) {
                 this,
                 [this] {
                     actionsUpdatePending_ = false;
-                    UpdateActions();
+                    browse::Guarded(this, [this] { UpdateActions(); });
                 },
                 Qt::QueuedConnection);
         }

@@ -241,8 +241,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     // Closing the window (like switching companies) while an account or an
-    // annotation is being edited would drop the edit without a word: it is
-    // refused with a beep until the edit is confirmed or cancelled.
+    // annotation is being edited asks first what becomes of the edit.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -261,7 +260,10 @@ private:
     void ShowOpenCompany();
     void RestoreStartAccount(int code);
     void ShutDown();
-    bool RefusedWhileEditing();
+    // An account or annotation being edited: "Confirmar as alterações?" with
+    // Sim (post), Não (cancel) and Cancelar (keep editing). Answers whether
+    // the window may go on; a post that fails raises and keeps the edit.
+    bool SettlePendingEdit();
 
     Options options_;
     std::unique_ptr<QtUserInterface> userInterface_;

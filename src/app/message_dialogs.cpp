@@ -117,6 +117,14 @@ void QtUserInterface::ShowInformation(const std::string& text) {
     ShowMessageDialog(ToQString(text), MessageKind::Information, QMessageBox::Ok, 0, QMessageBox::Ok);
 }
 
+bool QtUserInterface::AskOkCancel(const std::string& text) {
+    QApplication::beep();
+    return ShowMessageDialog(ToQString(text), MessageKind::Information, QMessageBox::Ok | QMessageBox::Cancel, 0,
+                             QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+void QtUserInterface::ShowError(const std::string& text) { ShowErrorBox(ToQString(text)); }
+
 void QtUserInterface::ShowProgress(const std::string& text, int maximum, const std::optional<std::string>& caption) {
     const QString captionText = caption ? ToQString(*caption) : QString();
     progress_->ShowProgress(ToQString(text), maximum, caption ? &captionText : nullptr);

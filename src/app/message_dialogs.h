@@ -47,6 +47,8 @@ public:
     bool AskConfirmation(const std::string& text, bool focusYes) override;
     void ShowWarning(const std::string& text) override;
     void ShowInformation(const std::string& text) override;
+    bool AskOkCancel(const std::string& text) override;
+    void ShowError(const std::string& text) override;
 
     void ShowProgress(const std::string& text, int maximum, const std::optional<std::string>& caption) override;
     void StepProgress(int delta) override;

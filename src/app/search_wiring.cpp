@@ -8,6 +8,7 @@
 #include "browse/chart_view.h"
 #include "browse/data_controls.h"
 #include "browse/dlg_localizar.h"
+#include "browse/error_boundary.h"
 #include "browse/dlg_localizar_indexado.h"
 #include "browse/record_pages.h"
 
@@ -19,6 +20,9 @@ SearchWiring::SearchWiring(TFormPrincipal& form)
     : QObject(&form),
       form_(form),
       view_(form.findChild<browse::ChartView*>()),
+      grid_(form.grdPlano),
+      pages_(form.findChild<browse::RecordPages*>()),
+      actions_{form.actLocalizar, form.actLocalizarEspecial, form.actLocalizarSintetica},
       incremental_(form.store.tblPlano, [this](int order) { return SetOrder(order); },
                    [this](const QString& text) { form_.ShowHint(text); }),
       keys_(incremental_, this) {
@@ -28,14 +32,19 @@ SearchWiring::SearchWiring(TFormPrincipal& form)
     form_.actLocalizarSintetica->OnExecute = [this](TLXDataSetAction&) { actLocalizarSinteticaExecute(); };
     form_.grdPlano->installEventFilter(&keys_);
     form_.grdPlano->OnExit = [this] { incremental_.Exit(); };
-    connect(&form_, &TFormPrincipal::TransientStateReset, this, [this] { incremental_.Exit(); });
-    if (auto* pages = form_.findChild<browse::RecordPages*>())
-        pages->OnSearchRequested = [this](int) { actLocalizarExecute(); };
+    connect(&form_, &TFormPrincipal::TransientStateReset, this, browse::GuardedSlot(this, [this] { incremental_.Exit(); }));
+    if (pages_) pages_->OnSearchRequested = [this](int) { actLocalizarExecute(); };
 }
 
-// The window's actions and grid are its children made before this object,
-// so they are gone by now: nothing of them is touched here.
-SearchWiring::~SearchWiring() = default;
+SearchWiring::~SearchWiring() {
+    if (grid_) {
+        grid_->OnExit = nullptr;
+        grid_->removeEventFilter(&keys_);
+    }
+    if (pages_) pages_->OnSearchRequested = nullptr;
+    for (const auto& action : actions_)
+        if (action) action->OnExecute = nullptr;
+}
 
 bool SearchWiring::SetOrder(int order) { return view_ && view_->SetOrder(order); }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <array>
 
 #include "browse/incremental_search.h"
 
@@ -11,8 +12,11 @@ class Field;
 }
 
 namespace orvel::browse {
+class ChartGrid;
 class ChartView;
-}
+class RecordPages;
+class TLXDataSetAction;
+}  // namespace orvel::browse
 
 namespace orvel::app {
 
@@ -22,8 +26,9 @@ class TFormPrincipal;
 // incremental search, "Localizar" (the indexed search, also a double click
 // on a label of the record page), "Localizar especial" (the field search
 // beside the focused control) and "Localizar Sintética". The window owns it
-// for its whole life. The chart view (for the orders) and the record pages
-// (for the labels) are the window's children, made before this object.
+// and deletes it first in its destructor. The chart view (for the orders) and
+// the record pages (for the labels) are the window's children, made before
+// this object.
 class SearchWiring final : public QObject {
     Q_OBJECT
 public:
@@ -47,6 +52,11 @@ private:
 
     TFormPrincipal& form_;
     QPointer<browse::ChartView> view_;
+    // What it hooks into, let go of when it goes (the window deletes it
+    // first; should any of them be gone already, it is left alone).
+    QPointer<browse::ChartGrid> grid_;
+    QPointer<browse::RecordPages> pages_;
+    std::array<QPointer<browse::TLXDataSetAction>, 3> actions_;
     browse::IncrementalSearch incremental_;
     browse::IncrementalSearchFilter keys_;
 };

@@ -9,6 +9,7 @@
 #include "browse/chart_grid.h"
 #include "browse/chart_view.h"
 #include "browse/data_controls.h"
+#include "browse/error_boundary.h"
 #include "browse/record_pages.h"
 
 namespace orvel::app {
@@ -63,6 +64,10 @@ ViewWiring::ViewWiring(TFormPrincipal& form) : QObject(&form), form_(form) {
 ViewWiring::~ViewWiring() = default;
 
 void ViewWiring::Unbind() {
+    // The record pages' hooks call into the window and the view.
+    pages_->ShowHint = nullptr;
+    pages_->OnOrderRequested = nullptr;
+    view_->RepaintTabs = nullptr;
     view_->Detach();
     form_.grdPlano->SetDataSource(nullptr);
     browse::UnbindDataControls(&form_);
@@ -71,7 +76,8 @@ void ViewWiring::Unbind() {
 void ViewWiring::WireCommands() {
     for (QAction* item : {form_.mnuPorClassificacao, form_.mnuPorNome, form_.mnuPorUltimoNivel, form_.popPorClassificacao,
                           form_.popPorNome, form_.popPorUltimoNivel})
-        connect(item, &QAction::triggered, view_, [this, item] { view_->SetOrder(item->data().toInt()); });
+        connect(item, &QAction::triggered, view_,
+                browse::GuardedSlot(view_, [this, item] { view_->SetOrder(item->data().toInt()); }));
 
     auto disableWhen = [](bool (browse::ChartView::*disabled)() const, browse::ChartView* view) {
         return [view, disabled](TLXDataSetAction&, bool& disable) { disable = disable || (view->*disabled)(); };
@@ -84,18 +90,24 @@ void ViewWiring::WireCommands() {
     form_.actFiltrarClassificacao->OnExecute = [this](TLXDataSetAction&) { view_->actFiltrarClassificacaoExecute(); };
     form_.actExibirOcultas->OnExecute = [this](TLXDataSetAction&) { view_->actExibirOcultasExecute(); };
     connect(form_.actExibirPainelSinteticas, &QAction::triggered, view_,
-            [this] { view_->actExibirPainelSinteticasExecute(); });
+            browse::GuardedSlot(view_, [this] { view_->actExibirPainelSinteticasExecute(); }));
     form_.actGrade->OnExecute = [this](TLXDataSetAction&) { view_->actGradeExecute(); };
 }
 
 void ViewWiring::WireStartUp() {
-    connect(&form_, &TFormPrincipal::LevelMenusRequested, view_, [this] { view_->BuildLevelMenus(); });
-    connect(&form_, &TFormPrincipal::TransientStateReset, view_, [this] { view_->ResetFilters(); });
-    connect(&form_, &TFormPrincipal::RecordPagesPrepared, pages_, [this] {
-        pages_->SetColours(form_.Settings.chart);
-        pages_->PrepareAtStartUp();
-        pages_->RepaintTabs();
-    });
+    using browse::GuardedSlot;
+    connect(&form_, &TFormPrincipal::LevelMenusRequested, view_, GuardedSlot(view_, [this] { view_->BuildLevelMenus(); }));
+    connect(&form_, &TFormPrincipal::TransientStateReset, view_, GuardedSlot(view_, [this] { view_->ResetFilters(); }));
+    connect(&form_, &TFormPrincipal::RecordPagesPrepared, pages_, GuardedSlot(pages_, [this] {
+                pages_->SetColours(form_.Settings.chart);
+                pages_->PrepareAtStartUp();
+                pages_->RepaintTabs();
+            }));
+    // A company opened later keeps the order the person chose: the menus,
+    // labels and titles never contradict the table.
+    connect(&form_, &TFormPrincipal::CompanyChanged, view_, GuardedSlot(view_, [this] {
+                if (form_.store.tblPlano.Active()) view_->SetOrder(view_->Order());
+            }));
 }
 
 }  // namespace orvel::app

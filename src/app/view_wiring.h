@@ -25,8 +25,9 @@ public:
     browse::RecordPages& pages() { return *pages_; }
 
     // Lets the data-aware controls and the grid go of the window's data
-    // sources and gives the chart's after-scroll event back: the window calls
-    // it first thing in its destructor, while its data sources still exist.
+    // sources, gives the chart's after-scroll event back and unhooks the
+    // record pages from the window: the window calls it in its destructor,
+    // while its members still exist.
     void Unbind();
 
 private:

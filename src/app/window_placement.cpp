@@ -1,6 +1,7 @@
 #include "app/window_placement.h"
 
 #include <QWidget>
+#include <algorithm>
 
 #include "util/inifile.h"
 
@@ -37,6 +38,15 @@ void Save(const QWidget* window, IniFile& file) {
 }
 
 }  // namespace
+
+QRect FirstPlacement(const QRect& workArea, const QSize& minimum) {
+    constexpr double kShare = 0.85;
+    const QSize size(std::max(std::min(static_cast<int>(workArea.width() * kShare), 1280), minimum.width()),
+                     std::max(std::min(static_cast<int>(workArea.height() * kShare), 960), minimum.height()));
+    QRect bounds(QPoint(0, 0), size);
+    bounds.moveCenter(workArea.center());
+    return bounds;
+}
 
 void RestoreWindowPlacement(QWidget* window, const std::string& fileName) {
     IniFile file(fileName);

@@ -1,4 +1,5 @@
 #pragma once
+#include <QRect>
 #include <string>
 
 class QWidget;
@@ -15,6 +16,11 @@ void RestoreWindowPlacement(QWidget* window, const std::string& fileName);
 // Writes Maximizado and, only when the window is not maximised, its bounds: a
 // maximised window keeps the normal bounds saved last.
 void SaveWindowPlacement(QWidget* window, const std::string& fileName);
+
+// The bounds a main window takes before any placement was saved: most of the
+// screen's work area (85%, at most 1280 x 960 and at least `minimum`),
+// centred on it, so that the chart shows comfortably the first time.
+QRect FirstPlacement(const QRect& workArea, const QSize& minimum);
 
 // The same, with the start record IniciarEm (default 0) read or written too.
 int RestoreWindowAndStart(QWidget* window, const std::string& fileName);

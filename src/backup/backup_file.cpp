@@ -214,7 +214,17 @@ public:
 
     bool IsOpen() const { return file_ != nullptr; }
     const std::string& FinalPath() const { return finalPath_; }
-    bool Write(const unsigned char* data, size_t size) { return std::fwrite(data, 1, size, file_) == size; }
+    bool Write(const unsigned char* data, size_t size) {
+        if (std::fwrite(data, 1, size, file_) != size) return false;
+        written_ += static_cast<off_t>(size);
+        // The disk starts on what is written while the rest is read, so that
+        // a caller that makes the files durable afterwards waits for little.
+        if (written_ - flushed_ >= kWriteBehind && std::fflush(file_) == 0) {
+            ::sync_file_range(fileno(file_), flushed_, written_ - flushed_, SYNC_FILE_RANGE_WRITE);
+            flushed_ = written_;
+        }
+        return true;
+    }
     // Sets the stored date and puts the file in its place.
     bool Finish(TBackupFile& owner) {
         bool ok = std::fflush(file_) == 0;
@@ -231,14 +241,21 @@ public:
     }
 
 private:
+    static constexpr off_t kWriteBehind = 1 << 22;
     std::string finalPath_;
     std::string tempPath_;
     std::int32_t date_;
     std::FILE* file_ = nullptr;
+    off_t written_ = 0;
+    off_t flushed_ = 0;
 };
 
 std::string TBackupFile::VolumePath(const std::string& archivePath, int volume) {
     return fs::path(archivePath).replace_extension(Format(".%03d", volume)).string();
+}
+
+std::string TBackupFile::DiskPromptText(int disk) {
+    return Format("Por favor, insira o disquete %s e clique OK para continuar.", disk);
 }
 
 std::string TBackupFile::ErrorMessage(int code) {
@@ -282,7 +299,7 @@ void TBackupFile::ReportError() {
     if (OnError) {
         OnError(*this, errorCode_, ErrorMessage(errorCode_));
     } else {
-        ShowWarning(ErrorMessage(errorCode_));
+        ShowError(ErrorMessage(errorCode_));
     }
 }
 
@@ -291,7 +308,7 @@ bool TBackupFile::AskForDisk(int volume) {
     if (OnNeedDisk) {
         OnNeedDisk(*this, static_cast<std::uint16_t>(volume), continueWork);
     } else {
-        continueWork = AskConfirmation(Format("Por favor, insira o disquete %s e clique OK para continuar.", volume));
+        continueWork = AskOkCancel(DiskPromptText(volume));
     }
     if (!continueWork) running_ = false;
     return continueWork;

@@ -79,6 +79,9 @@ public:
     static constexpr const char* kReadArchiveMessage = "Erro ao ler o pacote";
     static constexpr const char* kInvalidFileTypeMessage = "Tipo de arquivo inválido";
 
+    // The built-in disk prompt's text (an information box with OK and Cancel).
+    static std::string DiskPromptText(int disk);
+
     static constexpr int kBlockSize = 16384;
     // The file of a volume: archive.bck, archive.002, archive.003, ...
     static std::string VolumePath(const std::string& archivePath, int volume);

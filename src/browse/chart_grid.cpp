@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "browse/error_boundary.h"
 #include "store/account_structure_field.h"
 
 namespace orvel::browse {
@@ -306,7 +308,9 @@ ChartGridModel::RowLook ChartGridModel::ReadRow() const {
         if (ancestor) look.background = kAncestorBackground;
         look.text = QString::fromStdString(field->DisplayText());
     }
-    if (nivel_) row.cells[kColNome].indent = static_cast<uint8_t>((nivel_->AsInteger() - 1) * 8);
+    // An 8-bit quantity, as the design has it; a level not set yet (a new
+    // row) indents by nothing.
+    if (nivel_ && nivel_->AsInteger() > 0) row.cells[kColNome].indent = static_cast<uint8_t>((nivel_->AsInteger() - 1) * 8);
     if (store::Field* analitica = columnFields_[kColAnalitica])
         row.cells[kColAnalitica].icon = analitica->AsBoolean() ? kIconAnalytic : kIconSynthetic;
     if (store::Field* comentarios = columnFields_[kColPossuiComentarios]) {
@@ -498,8 +502,10 @@ ChartGrid::ChartGrid(QWidget* parent) : QTableView(parent), model_(new ChartGrid
     rows->setHighlightSections(false);
     rows->setSectionsClickable(false);
 
-    connect(titles, &QHeaderView::sectionClicked, this, [this](int column) { grdPlanoTitleClick(column); });
+    connect(titles, &QHeaderView::sectionClicked, this, GuardedSlot(this, [this](int column) { grdPlanoTitleClick(column); }));
     connect(model_, &ChartGridModel::cursorMoved, this, [this](int row) { FollowCursor(row); });
+    // New rows: whatever the cursor does next is a jump.
+    connect(model_, &QAbstractItemModel::modelReset, this, [this] { shownRow_ = -1; });
 }
 
 int ChartGrid::SelectedColumn() const { return selectedColumn_; }
@@ -531,13 +537,24 @@ void ChartGrid::grdPlanoTitleClick(int column) {
     if (OnTitleClick) OnTitleClick(field ? field->Tag() : 0);
 }
 
+void ChartGrid::keyPressEvent(QKeyEvent* event) {
+    store::DataSet* chart = model_->dataSet();
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && chart && chart->Active() &&
+        chart->Editing()) {
+        Guarded(this, [chart] { chart->Cancel(); });
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
 void ChartGrid::focusInEvent(QFocusEvent* event) {
     grdPlanoEnter();
     QTableView::focusInEvent(event);
 }
 
 void ChartGrid::focusOutEvent(QFocusEvent* event) {
-    grdPlanoExit();
+    Guarded(this, [this] { grdPlanoExit(); });
     QTableView::focusOutEvent(event);
 }
 
@@ -553,6 +570,34 @@ void ChartGrid::SelectCurrent() {
     selectionModel()->select(current, flags);
 }
 
+bool ChartGrid::RowInSight(int row) const {
+    if (row < 0 || row >= model_->rowCount()) return false;
+    const QRect rect = visualRect(model_->index(row, 0));
+    return rect.top() >= 0 && rect.bottom() < viewport()->height();
+}
+
+// Keeps the cursor's row in sight. A step from a row in sight scrolls no more
+// than it must; a jump (a search, a filter, new rows) puts the row a third of
+// the way down, so that the accounts above it, its shaded synthetics among
+// them, stay in sight too.
+void ChartGrid::ShowRow(int row, int previousRow) {
+    if (row < 0 || RowInSight(row)) return;
+    const int rowHeight = std::max(verticalHeader()->defaultSectionSize(), 1);
+    const int rowsInSight = std::max(viewport()->height() / rowHeight, 1);
+    if (RowInSight(previousRow) && std::abs(row - previousRow) <= rowsInSight) {
+        scrollTo(model_->index(row, selectedColumn_));
+        return;
+    }
+    scrollTo(model_->index(std::max(row - rowsInSight / 3, 0), selectedColumn_), QAbstractItemView::PositionAtTop);
+    if (!RowInSight(row)) scrollTo(model_->index(row, selectedColumn_));
+}
+
+void ChartGrid::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    const int row = model_->CurrentRow();
+    ShowRow(row, row);
+}
+
 void ChartGrid::FollowCursor(int row) {
     following_ = true;
     if (row < 0) {
@@ -562,8 +607,9 @@ void ChartGrid::FollowCursor(int row) {
         if (currentIndex() != target) {
             setCurrentIndex(target);
         }
-        scrollTo(target);
+        ShowRow(row, shownRow_);
     }
+    shownRow_ = row;
     following_ = false;
     SelectCurrent();
     verticalHeader()->viewport()->update();
@@ -573,13 +619,22 @@ void ChartGrid::currentChanged(const QModelIndex& current, const QModelIndex& pr
     QTableView::currentChanged(current, previous);
     if (current.isValid()) selectedColumn_ = current.column();
     if (following_ || !current.isValid() || current.row() == model_->CurrentRow()) return;
-    try {
-        model_->MoveToRow(current.row());
-    } catch (...) {
-        // The cursor refused to move (a record that cannot be posted): the
-        // grid goes back to where the cursor stands.
-        FollowCursor(model_->CurrentRow());
-        throw;
+    const bool moved = Guarded(this, [&] {
+        try {
+            model_->MoveToRow(current.row());
+        } catch (...) {
+            // The cursor refused to move (a record that cannot be posted):
+            // the grid goes back to where the cursor stands while the error
+            // is shown.
+            FollowCursor(model_->CurrentRow());
+            throw;
+        }
+    });
+    if (!moved) {
+        // The click or key that moved the grid goes on selecting its row once
+        // this returns: the grid shows the cursor's row again after that.
+        QMetaObject::invokeMethod(this, [this] { FollowCursor(model_->CurrentRow()); }, Qt::QueuedConnection);
+        return;
     }
     if (model_->CurrentRow() != current.row()) FollowCursor(model_->CurrentRow());
 }

@@ -217,11 +217,17 @@ public:
     std::function<void()> OnExit;
 
 protected:
+    // Escape cancels the edit of the record (the search's characters are
+    // taken before the grid sees them).
+    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
+    bool RowInSight(int row) const;
+    void ShowRow(int row, int previousRow);
     void grdPlanoEnter();
     void grdPlanoExit();
     void grdPlanoTitleClick(int column);
@@ -232,6 +238,8 @@ private:
     bool following_ = false;
     // Kept apart from the current index, which a reset of the rows clears.
     int selectedColumn_ = 0;
+    // The cursor's row the grid last followed; -1 after new rows.
+    int shownRow_ = -1;
 };
 
 }  // namespace orvel::browse

@@ -11,6 +11,7 @@
 #include <QTextDocument>
 
 #include "browse/chart_grid.h"
+#include "browse/error_boundary.h"
 #include "store/schemas.h"
 #include "util/format.h"
 #include "util/userinterface.h"
@@ -37,6 +38,8 @@ void SetBold(QLabel* label, bool bold) {
     QFont font = label->font();
     font.setBold(bold);
     label->setFont(font);
+    // The bold text is wider: the label grows with it.
+    label->adjustSize();
 }
 
 // Puts the items of one menu (radio group 1) in an exclusive group.
@@ -68,6 +71,18 @@ private:
 
 }  // namespace
 
+// The cursor's notifications of changed rows (every plain move comes with
+// the after-scroll event).
+class ChartView::RowLink final : public store::DataLink {
+public:
+    explicit RowLink(ChartView& view) : view_(view) {}
+    void ActiveChanged() override { view_.tblPlanoAfterScroll(); }
+    void DataSetChanged() override { view_.tblPlanoAfterScroll(); }
+
+private:
+    ChartView& view_;
+};
+
 int SyntheticsPanelHeight(int lines) { return lines * kPanelLineHeight + kPanelFrame; }
 
 // ---------------------------------------------------------------- set-up
@@ -83,7 +98,7 @@ ChartView::ChartView(store::CompanyStore& store, const Parts& parts, QObject* pa
     if (parts_.mnuSinteticas0) {
         parts_.mnuSinteticas0->setCheckable(true);
         parts_.mnuSinteticas0->setData(0);
-        connect(parts_.mnuSinteticas0, &QAction::triggered, this, [this] { SetSyntheticsCount(0); });
+        connect(parts_.mnuSinteticas0, &QAction::triggered, this, GuardedSlot(this, [this] { SetSyntheticsCount(0); }));
     }
     if (QPlainTextEdit* panel = parts_.mmoSinteticas) {
         // Lines of 13 pixels in a panel of 13 per line plus 10: a 1-pixel
@@ -117,11 +132,14 @@ ChartView::ChartView(store::CompanyStore& store, const Parts& parts, QObject* pa
         if (previousAfterScroll_) previousAfterScroll_(dataSet);
         tblPlanoAfterScroll();
     };
+    rowLink_ = std::make_unique<RowLink>(*this);
+    store_.tblPlano.AddLink(rowLink_.get());
 }
 
 ChartView::~ChartView() = default;
 
 void ChartView::Detach() {
+    if (rowLink_) store_.tblPlano.RemoveLink(rowLink_.get());
     store_.tblPlano.AfterScroll = previousAfterScroll_;
     if (parts_.grdPlano) {
         parts_.grdPlano->chartModel()->SetCurrentClassification(nullptr);
@@ -197,7 +215,7 @@ QAction* ChartView::AddLevelItem(QMenu* menu, QActionGroup* group, int n) {
     SetHint(item, Format("Filtrar contas até o nível %d|Exibe as contas que pertencem até o nível %d", n, n));
     group->addAction(item);
     menu->addAction(item);
-    connect(item, &QAction::triggered, this, [this, n] { SetLevelFilter(n); });
+    connect(item, &QAction::triggered, this, GuardedSlot(this, [this, n] { SetLevelFilter(n); }));
     return item;
 }
 
@@ -236,7 +254,7 @@ void ChartView::BuildLevelMenus() {
             syntheticsGroup_->addAction(item);
             parts_.mnuSinteticas->addAction(item);
             if (n == syntheticsCount_) parts_.mnuSinteticas->setDefaultAction(item);
-            connect(item, &QAction::triggered, this, [this, n] { SetSyntheticsCount(n); });
+            connect(item, &QAction::triggered, this, GuardedSlot(this, [this, n] { SetSyntheticsCount(n); }));
         }
     }
 }

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "accounts/account_structure.h"
@@ -66,18 +67,23 @@ public:
     };
 
     // Takes over the chart cursor's after-scroll event (a handler already
-    // there runs first).
+    // there runs first) and follows the cursor's other changes of row.
     ChartView(store::CompanyStore& store, const Parts& parts, QObject* parent = nullptr);
     ~ChartView() override;
-    // Gives the after-scroll event and the grid's title clicks back. Call it
-    // while the store and the grid still exist: the destructor touches
-    // neither, since the window's members may be gone by then.
+    // Gives the after-scroll event and the grid's title clicks back and stops
+    // following the cursor. Call it while the store and the grid still exist:
+    // the destructor touches neither, since the window's members may be gone
+    // by then.
     void Detach();
 
     const Parts& parts() const { return parts_; }
     int MaxLevel() const;
 
-    // --- the row change (runs as tblPlano's after-scroll event)
+    // --- the row change: runs as tblPlano's after-scroll event, and also
+    // whenever the cursor reports that its rows changed (a post, a cancel, a
+    // filter lifted or restored, a new order, the end of work done with the
+    // controls held), which moves it or changes its record without a scroll
+    // event: the view always shows the row the cursor stands on.
     void tblPlanoAfterScroll();
     // Steps of the sequence that belong to other pieces: the editors'
     // protection, the annotation's position, the repaint of the tabs.
@@ -133,6 +139,8 @@ signals:
     void orderChanged(int order);
 
 private:
+    class RowLink;
+
     bool Checked(const QAction* action, bool otherwise) const;
     void TickLevelItems(int n);
     QAction* AddLevelItem(QMenu* menu, QActionGroup* group, int n);
@@ -149,6 +157,7 @@ private:
     QActionGroup* orderGroup_ = nullptr;
     QActionGroup* popOrderGroup_ = nullptr;
     store::DataSet::Event previousAfterScroll_;
+    std::unique_ptr<RowLink> rowLink_;
 };
 
 }  // namespace orvel::browse

@@ -10,6 +10,9 @@
 #include <QMimeData>
 #include <QRadioButton>
 #include <QTextDocument>
+#include <algorithm>
+
+#include "browse/error_boundary.h"
 
 namespace orvel::browse {
 
@@ -205,20 +208,47 @@ void TextChangedByUser(FieldDataLink& link, bool readOnly) {
     link.Reset();
 }
 
-// Escape drops a pending text; a key that would change the text of an editor
-// that may not change is refused. Answers whether the key was dealt with.
+// Escape with nothing typed (or a second one) cancels the record's edit, as
+// the validation messages promise. Answers whether it did.
+bool CancelledByEscape(FieldDataLink& link, QKeyEvent* event) {
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier || !link.Editing()) return false;
+    link.dataSet()->Cancel();
+    event->accept();
+    return true;
+}
+
+// Escape drops a pending text first; a key that would change the text of an
+// editor that may not change is refused. Answers whether the key was dealt
+// with.
 bool HandledBeforeTyping(FieldDataLink& link, bool readOnly, QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && link.Modified()) {
         link.Reset();
         event->accept();
         return true;
     }
+    if (CancelledByEscape(link, event)) return true;
     if (ChangesText(event) && !BeginTextChange(link, readOnly)) {
         if (!readOnly) QApplication::beep();
         event->ignore();
         return true;
     }
     return false;
+}
+
+// The key handling of a data-aware editor before the editor sees the key:
+// answers whether the key may reach it. A key the automatic edit refused
+// with an error types nothing; the error goes to the error handler.
+bool KeyMayType(QWidget* editor, FieldDataLink& link, bool readOnly, QKeyEvent* event) {
+    bool handled = true;
+    Guarded(editor, [&] { handled = HandledBeforeTyping(link, readOnly, event); });
+    return !handled;
+}
+
+// The same for text arriving by an input method or a drop.
+bool TextMayArrive(QWidget* editor, FieldDataLink& link, bool readOnly) {
+    bool may = false;
+    Guarded(editor, [&] { may = BeginTextChange(link, readOnly); });
+    return may;
 }
 
 }  // namespace
@@ -248,6 +278,13 @@ void DBEdit::Load(store::Field* field) {
         editMask_ = mask;
         setInputMask(QtInputMask(mask));
     }
+    // A text field takes no more than its size: the rest would be cut by the
+    // post without a word. (A mask sets its own length.)
+    if (editMask_.empty()) {
+        const bool sized = field && field->DataType() == store::FieldType::String && field->Size() > 0;
+        const int limit = sized ? field->Size() : kUnlimitedLength;
+        if (maxLength() != limit) setMaxLength(limit);
+    }
     QString shown;
     if (field) shown = QString::fromStdString(typing ? field->Text() : field->DisplayText());
     // The same text again keeps the caret and the selection (the automatic
@@ -261,7 +298,9 @@ void DBEdit::Load(store::Field* field) {
 
 void DBEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    if (!link_.Modified()) link_.Reset();
+    Guarded(this, [this] {
+        if (!link_.Modified()) link_.Reset();
+    });
 }
 
 void DBEdit::Save(store::Field& field) {
@@ -269,11 +308,11 @@ void DBEdit::Save(store::Field& field) {
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* event) {
-    if (!HandledBeforeTyping(link_, isReadOnly(), event)) QLineEdit::keyPressEvent(event);
+    if (KeyMayType(this, link_, isReadOnly(), event)) QLineEdit::keyPressEvent(event);
 }
 
 void DBEdit::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty() && !BeginTextChange(link_, isReadOnly())) return;
+    if (!event->commitString().isEmpty() && !TextMayArrive(this, link_, isReadOnly())) return;
     QLineEdit::inputMethodEvent(event);
 }
 
@@ -288,15 +327,17 @@ bool OnlyTheWindowLostFocus(const QFocusEvent* event) {
 void DBEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
     if (OnlyTheWindowLostFocus(event)) return;
-    try {
-        link_.UpdateRecord();
-    } catch (...) {
-        // A refused value keeps the editor in front of the user.
-        setFocus();
-        selectAll();
-        throw;
-    }
-    if (!link_.Modified()) link_.Reset();
+    Guarded(this, [this] {
+        try {
+            link_.UpdateRecord();
+        } catch (...) {
+            // A refused value keeps the editor in front of the user.
+            setFocus();
+            selectAll();
+            throw;
+        }
+        if (!link_.Modified()) link_.Reset();
+    });
 }
 
 // ---------------------------------------------------------------- memo
@@ -326,28 +367,30 @@ void DBMemo::Load(store::Field* field) {
 }
 
 void DBMemo::keyPressEvent(QKeyEvent* event) {
-    if (!HandledBeforeTyping(link_, isReadOnly(), event)) QPlainTextEdit::keyPressEvent(event);
+    if (KeyMayType(this, link_, isReadOnly(), event)) QPlainTextEdit::keyPressEvent(event);
 }
 
 void DBMemo::inputMethodEvent(QInputMethodEvent* event) {
-    if (!event->commitString().isEmpty() && !BeginTextChange(link_, isReadOnly())) return;
+    if (!event->commitString().isEmpty() && !TextMayArrive(this, link_, isReadOnly())) return;
     QPlainTextEdit::inputMethodEvent(event);
 }
 
 void DBMemo::insertFromMimeData(const QMimeData* source) {
-    if (!BeginTextChange(link_, isReadOnly())) return;
+    if (!TextMayArrive(this, link_, isReadOnly())) return;
     QPlainTextEdit::insertFromMimeData(source);
 }
 
 void DBMemo::focusOutEvent(QFocusEvent* event) {
     QPlainTextEdit::focusOutEvent(event);
     if (OnlyTheWindowLostFocus(event)) return;
-    try {
-        link_.UpdateRecord();
-    } catch (...) {
-        setFocus();
-        throw;
-    }
+    Guarded(this, [this] {
+        try {
+            link_.UpdateRecord();
+        } catch (...) {
+            setFocus();
+            throw;
+        }
+    });
 }
 
 // ---------------------------------------------------------------- check box
@@ -387,18 +430,26 @@ void DBCheckBox::Save(store::Field& field) {
 }
 
 void DBCheckBox::nextCheckState() {
-    if (readOnly_ || !link_.Edit()) {
-        QApplication::beep();
-        return;
-    }
-    QCheckBox::nextCheckState();
-    link_.SetModified();
-    link_.UpdateRecord();
+    Guarded(this, [this] {
+        if (readOnly_ || !link_.Edit()) {
+            QApplication::beep();
+            return;
+        }
+        QCheckBox::nextCheckState();
+        link_.SetModified();
+        link_.UpdateRecord();
+    });
+}
+
+void DBCheckBox::keyPressEvent(QKeyEvent* event) {
+    bool cancelled = false;
+    Guarded(this, [&] { cancelled = CancelledByEscape(link_, event); });
+    if (!cancelled) QCheckBox::keyPressEvent(event);
 }
 
 void DBCheckBox::focusOutEvent(QFocusEvent* event) {
     QCheckBox::focusOutEvent(event);
-    link_.UpdateRecord();
+    Guarded(this, [this] { link_.UpdateRecord(); });
 }
 
 // ---------------------------------------------------------------- radio group
@@ -420,7 +471,7 @@ void DBRadioGroup::SetItems(const QStringList& captions, const QStringList& valu
         button->installEventFilter(this);
         layout()->addWidget(button);
         const int item = static_cast<int>(i);
-        connect(button, &QRadioButton::clicked, this, [this, item] { Choose(item); });
+        connect(button, &QRadioButton::clicked, this, GuardedSlot(this, [this, item] { Choose(item); }));
         buttons_.push_back(button);
     }
     link_.Reset();
@@ -443,6 +494,36 @@ void DBRadioGroup::Load(store::Field* field) {
         buttons_[i]->setChecked(static_cast<int>(i) == chosen_);
         buttons_[i]->blockSignals(blocked);
     }
+    SetTabStop();
+}
+
+// The group is one stop of Tab and Enter: the chosen item's button (the first
+// when none is chosen); the arrows move among the items.
+void DBRadioGroup::SetTabStop() {
+    const int stop = std::max(chosen_, 0);
+    for (size_t i = 0; i < buttons_.size(); ++i)
+        buttons_[i]->setFocusPolicy(static_cast<int>(i) == stop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+// An arrow moves to the neighbouring item and chooses it, as a click would.
+bool DBRadioGroup::MoveByArrow(QRadioButton* from, int key) {
+    int step = 0;
+    if (key == Qt::Key_Left || key == Qt::Key_Up) step = -1;
+    if (key == Qt::Key_Right || key == Qt::Key_Down) step = 1;
+    const auto at = std::find(buttons_.begin(), buttons_.end(), from);
+    if (step == 0 || at == buttons_.end()) return false;
+    const int count = static_cast<int>(buttons_.size());
+    const int item = (static_cast<int>(at - buttons_.begin()) + step + count) % count;
+    buttons_[static_cast<size_t>(item)]->setFocus(Qt::TabFocusReason);
+    if (readOnly_) return true;
+    Guarded(this, [&] {
+        if (!link_.Edit()) {
+            QApplication::beep();
+            return;
+        }
+        Choose(item);
+    });
+    return true;
 }
 
 void DBRadioGroup::Save(store::Field& field) {
@@ -471,11 +552,23 @@ bool DBRadioGroup::eventFilter(QObject* watched, QEvent* event) {
         event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
         (event->type() == QEvent::KeyPress &&
          (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space || static_cast<QKeyEvent*>(event)->key() == Qt::Key_Select));
+    if (event->type() == QEvent::KeyPress && qobject_cast<QRadioButton*>(watched)) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        bool cancelled = false;
+        Guarded(this, [&] { cancelled = CancelledByEscape(link_, key); });
+        if (cancelled) return true;
+        if (key->modifiers() == Qt::NoModifier && MoveByArrow(static_cast<QRadioButton*>(watched), key->key())) return true;
+    }
     if (choosing && qobject_cast<QRadioButton*>(watched)) {
         if (readOnly_) return true;
-        if (event->type() != QEvent::MouseButtonRelease && !link_.Edit()) {
-            QApplication::beep();
-            return true;
+        if (event->type() != QEvent::MouseButtonRelease) {
+            bool editing = false;
+            // An edit refused with an error swallows the click or key too.
+            if (!Guarded(this, [&] { editing = link_.Edit(); })) return true;
+            if (!editing) {
+                QApplication::beep();
+                return true;
+            }
         }
     }
     return QGroupBox::eventFilter(watched, event);

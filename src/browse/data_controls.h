@@ -101,10 +101,13 @@ protected:
 // the sources go away while the controls stay).
 void UnbindDataControls(QWidget* root);
 
+// Escape in a data-aware control drops the text typed into it; with nothing
+// typed (or pressed again) it cancels the record's edit.
+
 // A data-aware single-line editor (edt...). Shows the field's display text;
 // while the user can type into it, its edit text laid into the field's edit
 // mask. A classification field therefore shows 1.2.3.01 and receives the
-// plain digits 12301.
+// plain digits 12301. It takes no more characters than its text field holds.
 class DBEdit : public QLineEdit, public DataAwareControl {
     Q_OBJECT
 public:
@@ -117,6 +120,8 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
 
 private:
+    // QLineEdit's own default length.
+    static constexpr int kUnlimitedLength = 32767;
     void Load(store::Field* field);
     void Save(store::Field& field);
     std::string editMask_;
@@ -156,6 +161,7 @@ public:
 
 protected:
     void nextCheckState() override;
+    void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
@@ -168,7 +174,8 @@ private:
 
 // A data-aware radio group (rdg...): one button per item; the item whose
 // value (or, without values, whose caption) equals the field's text is
-// checked, and choosing an item writes its value.
+// checked, and choosing an item writes its value. The group is one stop for
+// Tab; the arrows move among its items and choose them.
 class DBRadioGroup : public QGroupBox, public DataAwareControl {
     Q_OBJECT
 public:
@@ -187,6 +194,8 @@ private:
     void Load(store::Field* field);
     void Save(store::Field& field);
     void Choose(int item);
+    void SetTabStop();
+    bool MoveByArrow(QRadioButton* from, int key);
     QString ValueOf(int item) const;
     std::vector<QRadioButton*> buttons_;
     QStringList values_;

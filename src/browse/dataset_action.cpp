@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "browse/error_boundary.h"
 #include "store/dataset.h"
 
 namespace orvel::browse {
@@ -128,17 +129,21 @@ bool TLXDataSetAction::Execute() {
     return true;
 }
 
+// Runs inside Qt's signal emission (also for Execute, which triggers):
+// whatever the handler raises goes to the error handler from here.
 void TLXDataSetAction::Triggered(bool) {
-    if (!executing_) {
-        // From a menu, button or key: the state may have changed since it
-        // was last evaluated. Qt has already toggled a checkable action.
-        UpdateState();
-        if (!isEnabled()) {
-            if (isCheckable()) setChecked(!isChecked());
-            return;
+    Guarded(this, [this] {
+        if (!executing_) {
+            // From a menu, button or key: the state may have changed since it
+            // was last evaluated. Qt has already toggled a checkable action.
+            UpdateState();
+            if (!isEnabled()) {
+                if (isCheckable()) setChecked(!isChecked());
+                return;
+            }
         }
-    }
-    Perform();
+        Perform();
+    });
 }
 
 void TLXDataSetAction::Perform() {
@@ -171,7 +176,7 @@ void TLXDataSetAction::ScheduleUpdate() {
         this,
         [this] {
             updatePending_ = false;
-            UpdateState();
+            Guarded(this, [this] { UpdateState(); });
         },
         Qt::QueuedConnection);
 }

@@ -94,7 +94,9 @@ public:
     // The evaluation of the enabled state from the data set.
     void Evaluate();
     // Updates, then, when enabled, toggles the tick of a checkable action
-    // and runs OnExecute or the type's operation. Answers whether it ran.
+    // and runs OnExecute or the type's operation, through the error boundary
+    // (an error goes to the error handler, as from a menu). Answers whether
+    // it ran.
     bool Execute();
 
 private:

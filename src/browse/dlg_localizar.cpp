@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "browse/error_boundary.h"
 #include "store/dataset.h"
 #include "store/field.h"
 #include "util/errors.h"
@@ -125,7 +126,7 @@ TDlgLocalizar::TDlgLocalizar(store::DataSet& table, QWidget* focusedControl, con
     int tag = 0;
     for (QPushButton* button : {BotPrimeiro, BotProximo, BotAnterior, BotUltimo}) {
         buttons->addWidget(button);
-        connect(button, &QPushButton::clicked, this, [this, tag] { Search(tag); });
+        connect(button, &QPushButton::clicked, this, GuardedSlot(this, [this, tag] { Search(tag); }));
         ++tag;
     }
     buttons->addStretch();
@@ -153,7 +154,9 @@ TDlgLocalizar::TDlgLocalizar(store::DataSet& table, QWidget* focusedControl, con
     PrepareCriteria();
 }
 
-TDlgLocalizar::~TDlgLocalizar() { Restore(); }
+TDlgLocalizar::~TDlgLocalizar() {
+    Guarded(this, [this] { Restore(); });
+}
 
 void TDlgLocalizar::FillFields(const store::Field* focusedField) {
     int preselected = -1;
@@ -207,7 +210,8 @@ void TDlgLocalizar::Restore() {
 }
 
 void TDlgLocalizar::done(int result) {
-    Restore();
+    // The dialog closes even when the table refuses its filter back.
+    Guarded(this, [this] { Restore(); });
     QDialog::done(result);
 }
 

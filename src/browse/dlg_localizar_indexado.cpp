@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "browse/data_controls.h"
+#include "browse/error_boundary.h"
 #include "store/dataset.h"
 #include "store/schemas.h"
 #include "util/errors.h"
@@ -49,7 +50,7 @@ TDlgLocalizarIndexado::TDlgLocalizarIndexado(store::DataSet& table, const std::s
     layout->addWidget(Texto);
     layout->addLayout(buttons);
 
-    connect(BotProcurar, &QPushButton::clicked, this, &TDlgLocalizarIndexado::BotProcurarClick);
+    connect(BotProcurar, &QPushButton::clicked, this, GuardedSlot(this, [this] { BotProcurarClick(); }));
     connect(BotFechar, &QPushButton::clicked, this, &QDialog::reject);
     SetEditMask(editMask);
     Texto->setFocus();

@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "browse/error_boundary.h"
 #include "store/dataset.h"
 #include "store/schemas.h"
 #include "util/text.h"
@@ -81,8 +82,10 @@ IncrementalSearchFilter::IncrementalSearchFilter(IncrementalSearch& search, QObj
 bool IncrementalSearchFilter::eventFilter(QObject*, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    const Qt::KeyboardModifiers modifiers = key->modifiers();
-    if ((modifiers & (Qt::AltModifier | Qt::MetaModifier)) && !(modifiers & Qt::ControlModifier)) return false;
+    // A combination with Ctrl, Alt or Meta is a command, not a character.
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+    // With nothing searched, Backspace has nothing to take back.
+    if (key->key() == Qt::Key_Backspace && !search_.Searching()) return false;
     switch (key->key()) {
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -97,8 +100,8 @@ bool IncrementalSearchFilter::eventFilter(QObject*, QEvent* event) {
     bool used = false;
     for (char32_t c : text.toUcs4()) {
         const bool ends = c == kEscape && search_.Searching();
-        search_.KeyPress(c);
         used = used || ends || IsPrintable(c) || c == kBackspace;
+        if (!Guarded(this, [&] { search_.KeyPress(c); })) break;
     }
     return used;
 }

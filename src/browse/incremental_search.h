@@ -47,7 +47,9 @@ private:
 
 // Feeds the characters a grid receives to an incremental search (the grid's
 // exit ends it). The characters the search uses are not passed on to the
-// grid, whose own keyboard search would move it elsewhere.
+// grid, whose own keyboard search would move it elsewhere. Keys with Ctrl,
+// Alt or Meta are commands, and Backspace without a running search is no
+// search key: those go on to the grid and the window.
 class IncrementalSearchFilter : public QObject {
     Q_OBJECT
 public:

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "browse/data_controls.h"
+#include "browse/error_boundary.h"
 
 namespace orvel::browse {
 
@@ -45,6 +46,12 @@ const MemoDef kMemos[9] = {
 // The active tab of each inner page control: white on blue (ANS), green
 // (Dodoza Brasil) and maroon (Vurarezev).
 const QColor kActiveInnerTab[3] = {QColor(0, 0, 255), QColor(0, 128, 0), QColor(128, 0, 0)};
+
+void SetBaseColour(QWidget* editor, const QColor& colour) {
+    QPalette palette = editor->palette();
+    palette.setColor(QPalette::Base, colour);
+    editor->setPalette(palette);
+}
 
 void SetHintOf(QWidget* widget, const QString& hint) {
     widget->setToolTip(hint);
@@ -79,7 +86,7 @@ OwnerDrawTabs::OwnerDrawTabs(QTabWidget* pages, ColoursOf colours)
 
 bool OwnerDrawTabs::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && watched == pages_->tabBar()) {
-        PaintTabs(pages_->tabBar());
+        Guarded(pages_, [this] { PaintTabs(pages_->tabBar()); });
         return true;
     }
     return false;
@@ -163,12 +170,12 @@ void RecordPages::CreateCadastro(QWidget* page) {
     lblClassAnterior = new OrderLabel(Utf8("Classificação Anterior"), 0, page);
     lblClassAnterior->setObjectName("lblClassAnterior");
     for (OrderLabel* label : {LabelClassificacao, LabelNome, Label1, lblClassAnterior}) {
-        connect(label, &OrderLabel::clicked, this, [this](int tag) {
-            if (OnOrderRequested) OnOrderRequested(tag);
-        });
-        connect(label, &OrderLabel::doubleClicked, this, [this](int tag) {
-            if (OnSearchRequested) OnSearchRequested(tag);
-        });
+        connect(label, &OrderLabel::clicked, this, GuardedSlot(label, [this](int tag) {
+                    if (OnOrderRequested) OnOrderRequested(tag);
+                }));
+        connect(label, &OrderLabel::doubleClicked, this, GuardedSlot(label, [this](int tag) {
+                    if (OnSearchRequested) OnSearchRequested(tag);
+                }));
     }
 
     const int edit = edtClassificacao->sizeHint().height();
@@ -227,9 +234,8 @@ QTabWidget* RecordPages::CreateCommentPage(QWidget* page, const char* name, int 
         memo->SetDataSource(&dtsPlano_);
         memo->SetDataField(def.field);
         memo->setReadOnly(true);
-        QPalette palette = memo->palette();
-        palette.setColor(QPalette::Base, colours[static_cast<size_t>(i)]);
-        memo->setPalette(palette);
+        SetBaseColour(memo, colours[static_cast<size_t>(i)]);
+        pageColours_[memo] = colours[static_cast<size_t>(i)];
         pageLayout->addWidget(memo);
         inner->addTab(innerPage, Utf8(captions[static_cast<size_t>(i)]));
         CommentMemos[static_cast<size_t>(first + i)] = memo;
@@ -332,7 +338,13 @@ void RecordPages::EditCodigoEnter(QWidget* editor) {
     if (ShowHint) ShowHint(editor->statusTip());
 }
 
+// A comment memo goes back to its page's colour; the other editors to the
+// colour of their kind.
 void RecordPages::EditCodigoExit(QWidget* editor) {
+    if (auto page = pageColours_.find(editor); page != pageColours_.end()) {
+        SetBaseColour(editor, page->second);
+        return;
+    }
     if (SetFocusColour) SetFocusColour(editor, 1, kEditorFocusColour, ReadOnlyEditor(editor));
 }
 

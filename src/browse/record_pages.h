@@ -5,6 +5,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "browse/chart_grid.h"
@@ -163,6 +164,9 @@ private:
     Pages pages_;
     ChartColours colours_;
     std::vector<QWidget*> editors_;
+    // The comment memos' own colours, which they keep when they lose the
+    // focus.
+    std::map<const QWidget*, QColor> pageColours_;
     std::vector<OwnerDrawTabs*> tabPainters_;
 };
 

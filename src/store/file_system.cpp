@@ -160,12 +160,15 @@ void RecoverInterruptedTransactions(const std::string& folder) {
         const std::vector<std::string> journals = JournalsNamedIn(superJournal);
         if (journals.empty() && !LongAgo(superJournal)) continue;
         // A process committing with this super-journal holds the write lock
-        // of every table it names until it has removed it.
+        // of every table it names until it has removed it. Journals name it
+        // by its path, so journals of another folder (it was copied here)
+        // never need it.
         bool inUse = false;
         for (const std::string& journal : journals) {
             if (!EndsWith(journal, kJournalSuffix)) continue;
-            const std::string table = journal.substr(0, journal.size() - kJournalSuffix.size());
-            if (fs::is_regular_file(table, ec) && !TakeWriteLockOnce(table)) inUse = true;
+            const fs::path table = journal.substr(0, journal.size() - kJournalSuffix.size());
+            if (!fs::equivalent(table.parent_path(), folder, ec)) continue;
+            if (fs::is_regular_file(table, ec) && !TakeWriteLockOnce(table.string())) inUse = true;
         }
         if (!inUse) fs::remove(superJournal, ec);
     }

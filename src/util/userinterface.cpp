@@ -33,6 +33,8 @@ void InstallUserInterface(UserInterface* implementation) { installed = implement
 bool AskConfirmation(const std::string& text, bool focusYes) { return ui().AskConfirmation(text, focusYes); }
 void ShowWarning(const std::string& text) { ui().ShowWarning(text); }
 void ShowInformation(const std::string& text) { ui().ShowInformation(text); }
+bool AskOkCancel(const std::string& text) { return ui().AskOkCancel(text); }
+void ShowError(const std::string& text) { ui().ShowError(text); }
 void ShowProgress(const std::string& text, int maximum, const std::optional<std::string>& caption) {
     ui().ShowProgress(text, maximum, caption);
 }

@@ -18,6 +18,11 @@ public:
     virtual bool AskConfirmation(const std::string& text, bool focusYes) = 0;
     virtual void ShowWarning(const std::string& text) = 0;
     virtual void ShowInformation(const std::string& text) = 0;
+    // An information box with OK and Cancel; true for OK. By default the
+    // yes/no question stands in for it.
+    virtual bool AskOkCancel(const std::string& text) { return AskConfirmation(text, true); }
+    // An error box with OK. By default the warning stands in for it.
+    virtual void ShowError(const std::string& text) { ShowWarning(text); }
 
     virtual void ShowProgress(const std::string& text, int maximum, const std::optional<std::string>& caption) = 0;
     virtual void StepProgress(int delta) = 0;
@@ -42,6 +47,8 @@ void InstallUserInterface(UserInterface* implementation);
 bool AskConfirmation(const std::string& text, bool focusYes = true);
 void ShowWarning(const std::string& text);
 void ShowInformation(const std::string& text);
+bool AskOkCancel(const std::string& text);
+void ShowError(const std::string& text);
 template <class... Args>
 bool AskConfirmationFmt(std::string_view format, bool focusYes, Args&&... args) {
     return AskConfirmation(Format(format, std::forward<Args>(args)...), focusYes);

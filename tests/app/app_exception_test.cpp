@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "app/app_exception.h"
+#include "browse/error_boundary.h"
 #include "common/modal_watcher.h"
 #include "common/qtest_registry.h"
 #include "util/errors.h"
@@ -28,10 +29,24 @@ enum ErrorClass { kPlain, kValidate, kConvert, kAbort, kStd };
 
 const char* const kHint = "\r\nCorrija ou pressione ESC para cancelar.";
 
-// A widget whose key handler fails, as an editor whose rule refuses a key.
+// A widget whose key handler fails, as an editor whose rule refuses a key,
+// through the error boundary as every handler of the program does.
 class FailingEditor : public QWidget {
 protected:
-    void keyPressEvent(QKeyEvent*) override { throw orvel::Error("Key violation."); }
+    void keyPressEvent(QKeyEvent*) override {
+        orvel::browse::Guarded(this, [] { throw orvel::Error("Key violation."); });
+    }
+};
+
+// An object whose event handler lets an error out: what the application
+// object catches as the last net. (A plain object and event, so that the
+// error passes through no clean-up of Qt's.)
+class UnguardedObject : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User) throw orvel::Error("Key violation.");
+        return QObject::event(event);
+    }
 };
 
 }  // namespace
@@ -58,6 +73,8 @@ private slots:
         QTest::newRow("key violation not first") << int(kPlain) << "Erro: Key violation" << true
                                                  << "Erro: Key violation";
         QTest::newRow("key violation lower case") << int(kPlain) << "key violation" << true << "key violation";
+        QTest::newRow("required field") << int(kPlain) << "Field 'Nome' must have a value" << true
+                                        << QString::fromUtf8("O campo \"Nome\" precisa ser preenchido.") + hint;
         QTest::newRow("invalid input") << int(kPlain) << "Field 'Nome': Invalid input value" << true
                                        << QString::fromUtf8("Conteúdo inválido!") + hint;
         QTest::newRow("invalid date") << int(kConvert) << "'31/02/24' is not a valid date" << true
@@ -98,13 +115,15 @@ private slots:
         QCOMPARE(answerer.seen[0].buttons, QStringList{"OK"});
     }
 
-    // Errors escaping a slot, a timer or a key handler reach the handler and
-    // the program goes on.
+    // Errors raised in a slot, a timer or a key handler reach the handler
+    // through the boundary, and the program goes on.
     void ErrorsInEventHandlersReachTheHandler() {
+        using orvel::browse::GuardedSlot;
         MessageBoxAnswerer answerer;
 
         QPushButton button("Gravar");
-        connect(&button, &QPushButton::clicked, [] { throw orvel::EValidateError("Classificação inválida!"); });
+        connect(&button, &QPushButton::clicked,
+                GuardedSlot(&button, [] { throw orvel::EValidateError("Classificação inválida!"); }));
         button.show();
         QVERIFY(QTest::qWaitForWindowExposed(&button));
         QTest::mouseClick(&button, Qt::LeftButton);
@@ -113,7 +132,7 @@ private slots:
         QCOMPARE(answerer.seen[0].text,
                  QString::fromUtf8("Classificação inválida!\nCorrija ou pressione ESC para cancelar."));
 
-        QTimer::singleShot(0, [] { throw std::runtime_error("disk full"); });
+        QTimer::singleShot(0, GuardedSlot(nullptr, [] { throw std::runtime_error("disk full"); }));
         QTRY_COMPARE(answerer.seen.size(), size_t(2));
         QCOMPARE(answerer.seen[1].text, QString("disk full"));
 
@@ -123,10 +142,22 @@ private slots:
         QVERIFY(answerer.seen[2].text.startsWith(QString::fromUtf8("Você está tentando cadastrar")));
     }
 
+    // A handler that is not guarded still ends in the handler, not in a
+    // crash: the application object is the last net.
+    void TheApplicationObjectIsTheLastNet() {
+        MessageBoxAnswerer answerer;
+        UnguardedObject receiver;
+        QEvent event(QEvent::User);
+        auto* application = static_cast<orvel::app::OrvelApplication*>(qApp);
+        QVERIFY(!application->OrvelApplication::notify(&receiver, &event));
+        QCOMPARE(answerer.seen.size(), size_t(1));
+        QVERIFY(answerer.seen[0].text.startsWith(QString::fromUtf8("Você está tentando cadastrar")));
+    }
+
     void SilentAbortInAnEventHandlerShowsNothing() {
         MessageBoxAnswerer answerer;
         bool after = false;
-        QTimer::singleShot(0, [] { orvel::Abort(); });
+        QTimer::singleShot(0, orvel::browse::GuardedSlot(nullptr, [] { orvel::Abort(); }));
         QTimer::singleShot(20, [&] { after = true; });
         QTRY_VERIFY(after);
         QCOMPARE(answerer.seen.size(), size_t(0));

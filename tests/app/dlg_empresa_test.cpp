@@ -41,7 +41,9 @@ private slots:
         auto store = CompanyList({"A", "B"});
         TDlgEmpresa chooser(store->tblEmpresa);
         QCOMPARE(chooser.windowTitle(), QString("Orvel - Abrir Plano de Contas"));
+        // A fixed border: 477 x 240, neither resized nor maximised.
         QCOMPARE(chooser.minimumSize(), QSize(477, 240));
+        QCOMPARE(chooser.maximumSize(), QSize(477, 240));
         QAbstractItemModel* model = chooser.grdEmpresa->model();
         QCOMPARE(model->headerData(0, Qt::Horizontal).toString(), QString::fromUtf8("Código"));
         QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QString("Nome"));
@@ -55,28 +57,29 @@ private slots:
         chooser.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chooser));
         QCOMPARE(chooser.grdEmpresa->columnWidth(1), chooser.width() - 232);
-        chooser.resize(640, 300);
-        QCOMPARE(chooser.grdEmpresa->columnWidth(1), 640 - 232);
     }
 
     void IncrementalSearch_data() {
+        QTest::addColumn<QString>("start");
         QTest::addColumn<QString>("typed");  // "<" stands for Backspace
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("searchText");
         QTest::addColumn<bool>("searching");
-        QTest::newRow("one character") << "1" << "10" << "1" << true;
-        QTest::newRow("exact code") << "12" << "12" << "12" << true;
-        QTest::newRow("nearest after") << "13" << "20" << "13" << true;
-        QTest::newRow("1, 2, Backspace: nearest at or after 1") << "12<" << "10" << "1" << true;
-        QTest::newRow("past the last code: the last") << "9" << "20" << "9" << true;
-        QTest::newRow("Backspace before typing: nothing") << "<" << "05" << "" << false;
+        QTest::newRow("one character") << "05" << "1" << "10" << "1" << true;
+        QTest::newRow("exact code") << "05" << "12" << "12" << "12" << true;
+        QTest::newRow("nearest after") << "05" << "13" << "20" << "13" << true;
+        QTest::newRow("1, 2, Backspace: nearest at or after 1") << "05" << "12<" << "10" << "1" << true;
+        QTest::newRow("past the last code: the last") << "05" << "9" << "20" << "9" << true;
+        QTest::newRow("Backspace with an empty text: the first code") << "12" << "<" << "05" << "" << false;
     }
     void IncrementalSearch() {
+        QFETCH(QString, start);
         QFETCH(QString, typed);
         QFETCH(QString, code);
         QFETCH(QString, searchText);
         QFETCH(bool, searching);
         auto store = CompanyList({"05", "10", "12", "20"});
+        store->tblEmpresa.FindKey({orvel::store::Value{start.toStdString()}});
         TDlgEmpresa chooser(store->tblEmpresa);
         for (QChar c : typed) {
             if (c == '<') {

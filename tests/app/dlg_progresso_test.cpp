@@ -41,7 +41,7 @@ private slots:
         QVERIFY(c.pbrDetail->isHidden());
         QCOMPARE(c.ProgressBar1->maximum(), 100);
         QCOMPARE(c.ProgressBar1->value(), 0);
-        QCOMPARE(window.size(), QSize(401, 116));
+        QCOMPARE(window.size(), QSize(TDlgProgresso::kWidth, TDlgProgresso::kHeight));
         const Qt::WindowFlags flags = window.windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
         QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
@@ -91,7 +91,7 @@ private slots:
         Controls c(window);
         window.ShowProgress("Atualizando", 100);
         window.ShowProgressDetail("Tabela PlanoContas", 5, true);
-        QCOMPARE(window.height(), 144);
+        QCOMPARE(window.height(), TDlgProgresso::kHeightWithDetail);
         QVERIFY(c.lblDetail->isVisible());
         QVERIFY(c.pbrDetail->isVisible());
         QCOMPARE(c.lblDetail->text(), QString("Tabela PlanoContas"));
@@ -107,7 +107,7 @@ private slots:
         QCOMPARE(c.pbrDetail->value(), 0);
 
         window.HideProgressDetail();
-        QCOMPARE(window.height(), 116);
+        QCOMPARE(window.height(), TDlgProgresso::kHeight);
         QVERIFY(c.lblDetail->isHidden());
         QVERIFY(c.pbrDetail->isHidden());
     }
@@ -121,7 +121,7 @@ private slots:
         window.ShowProgress("Segunda", 20);
         QCOMPARE(c.ProgressBar1->value(), 0);
         QCOMPARE(c.ProgressBar1->maximum(), 20);
-        QCOMPARE(window.height(), 116);
+        QCOMPARE(window.height(), TDlgProgresso::kHeight);
         QVERIFY(c.lblDetail->isHidden());
     }
 

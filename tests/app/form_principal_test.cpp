@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -25,8 +26,8 @@
 #include "util/errors.h"
 #include "util/version.h"
 
-using orvel::app::TDlgEmpresa;
 using orvel::app::TFormPrincipal;
+using orvel::testing::ChooserAnswer;
 using orvel::testing::MessageBoxAnswerer;
 using orvel::testing::ModalWatcher;
 using orvel::testing::ShellFixture;
@@ -34,31 +35,6 @@ using orvel::testing::ShellFixture;
 namespace {
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
-
-// Answers the company chooser: records the company it shows when it opens,
-// optionally moves to another row, then selects or cancels.
-class ChooserAnswer {
-public:
-    explicit ChooserAnswer(bool select = true, int moveToRow = -1)
-        : watcher_([this, select, moveToRow](QWidget* modal) {
-              auto chooser = qobject_cast<TDlgEmpresa*>(modal);
-              if (!chooser) return;
-              ++shown;
-              shownCode = chooser->grdEmpresa->currentIndex().siblingAtColumn(0).data().toString();
-              if (moveToRow >= 0)
-                  chooser->grdEmpresa->setCurrentIndex(chooser->grdEmpresa->model()->index(moveToRow, 0));
-              if (select) {
-                  chooser->BotOk->click();
-              } else {
-                  chooser->BotCancelar->click();
-              }
-          }) {}
-    int shown = 0;
-    QString shownCode;
-
-private:
-    ModalWatcher watcher_;
-};
 
 QString CurrentChartCode(TFormPrincipal& window) {
     return QString::number(window.store.tblPlanoCodigo->AsInteger());
@@ -129,7 +105,7 @@ private slots:
         for (int i = 0; i < pgc->count(); ++i)
             if (pgc->isTabVisible(i)) shown << pgc->tabText(i);
         QCOMPARE(shown, (QStringList{"Cadastro", "ANS", "Dodoza Brasil", "Vurarezev"}));
-        QVERIFY(!window->store.AnnotationsShown());
+        QVERIFY(window->store.tblAuxiliar.Active());  // the annotations, for the page when it is shown
         QVERIFY(window->actPermitirAlterarAns->isVisible());
         QVERIFY(window->actAnsLimparComentarios->isVisible());
         QVERIFY(!window->actAnsLimparComentarios->isEnabled());  // waits for the ANS switch
@@ -234,7 +210,7 @@ private slots:
             ChooserAnswer chooser(false, 1);
             MessageBoxAnswerer boxes;
             // The silent abort, which the application's handler keeps quiet.
-            QVERIFY_THROWS_EXCEPTION(orvel::EAbort, window->actAbrir->trigger());
+            window->actAbrir->trigger();
             QCOMPARE(chooser.shown, 1);
             QCOMPARE(chooser.shownCode, QString("A"));
             QCOMPARE(boxes.seen.size(), size_t(0));
@@ -282,12 +258,30 @@ private slots:
         QVERIFY(window->store.tblPlano.Active());
     }
 
-    // Closing the window or switching companies would drop the edit: both
-    // wait until it is confirmed or cancelled.
-    void EditInProgressKeepsTheWindowAndTheCompany() {
+    // Closing the window or switching companies during an edit asks what
+    // becomes of it: Sim posts it and goes on, Não drops it and goes on,
+    // Cancelar keeps the edit and the window (or the company).
+    void PendingEditIsConfirmedDroppedOrKept_data() {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("switching");  // "Abrir..." rather than closing
+        QTest::addColumn<QString>("name");    // the account's name afterwards
+        QTest::addColumn<bool>("goesOn");
+        for (bool switching : {false, true}) {
+            const char* what = switching ? "Abrir: " : "close: ";
+            QTest::addRow("%sSim", what) << "&Sim" << switching << "NOVO NOME" << true;
+            QTest::addRow("%sNão", what) << Utf8("&Não") << switching << "ATIVO" << true;
+            QTest::addRow("%sCancelar", what) << "&Cancelar" << switching << "NOVO NOME" << false;
+        }
+    }
+    void PendingEditIsConfirmedDroppedOrKept() {
+        QFETCH(QString, answer);
+        QFETCH(bool, switching);
+        QFETCH(QString, name);
+        QFETCH(bool, goesOn);
         ShellFixture machine;
         machine.AddCompany("A", "Alpha");
         machine.AddCompany("B", "Beta");
+        machine.WriteIni("Iniciar", "Codigo", "A");
         auto window = machine.NewWindow();
         {
             ChooserAnswer chooser;
@@ -295,15 +289,39 @@ private slots:
         }
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-        window->store.tblPlano.Edit();
-        ChooserAnswer chooser;
-        window->actAbrir->trigger();
-        QVERIFY(!window->close());
-        QCOMPARE(chooser.shown, 0);
-        QVERIFY(window->isVisible());
-        QCOMPARE(window->store.tblPlano.State(), orvel::store::DataSetState::Edit);
-        window->store.tblPlano.Cancel();
-        QVERIFY(window->close());
+        orvel::store::DataSet& chart = window->store.tblPlano;
+        chart.First();
+        chart.Edit();
+        window->store.tblPlanoNome->SetAsString("NOVO NOME");
+
+        QStringList asked;
+        ModalWatcher watcher([&](QWidget* modal) {
+            auto box = qobject_cast<QMessageBox*>(modal);
+            if (!box) return;
+            asked << box->text();
+            for (QAbstractButton* button : box->buttons())
+                if (button->text() == answer) button->click();
+        });
+        ChooserAnswer chooser(true, 1);
+        bool closed = false;
+        if (switching) {
+            window->actAbrir->trigger();
+        } else {
+            closed = window->close();
+        }
+        QCOMPARE(asked, QStringList{Utf8("Confirmar as alterações?")});
+        QCOMPARE(chooser.shown, switching && goesOn ? 1 : 0);
+        QCOMPARE(closed, !switching && goesOn);
+        QCOMPARE(window->CompanyCode(), QString(switching && goesOn ? "B" : "A"));
+        if (goesOn) {
+            if (switching) window->OpenCompany("A");
+            QVERIFY(!chart.Editing());
+            chart.First();
+        } else {
+            QCOMPARE(chart.State(), orvel::store::DataSetState::Edit);
+        }
+        QCOMPARE(QString::fromStdString(window->store.tblPlanoNome->AsString()), name);
+        if (chart.Editing()) chart.Cancel();
     }
 
     void ResizingLaysOutThePanelAndTheNameColumn() {

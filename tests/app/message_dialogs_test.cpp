@@ -110,12 +110,37 @@ private slots:
     }
 
     void ErrorBox() {
+        QtUserInterface ui;
         MessageBoxAnswerer answerer;
         orvel::app::ShowErrorBox("Falhou.");
+        orvel::ShowError("Erro ao ler um arquivo");
+        QCOMPARE(answerer.seen.size(), size_t(2));
+        for (const auto& box : answerer.seen) {
+            QCOMPARE(box.caption, QString("Erro"));
+            QCOMPARE(box.icon, QMessageBox::Critical);
+            QCOMPARE(box.buttons, QStringList{"OK"});
+        }
+        QCOMPARE(answerer.seen[1].text, QString("Erro ao ler um arquivo"));
+    }
+
+    // The disk prompt: OK goes on, Cancel (or Esc) stops.
+    void OkCancelQuestion_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("answer");
+        QTest::newRow("Enter presses OK") << int(Qt::Key_Return) << true;
+        QTest::newRow("Esc cancels") << int(Qt::Key_Escape) << false;
+    }
+    void OkCancelQuestion() {
+        QFETCH(int, key);
+        QFETCH(bool, answer);
+        QtUserInterface ui;
+        MessageBoxAnswerer answerer(key);
+        QCOMPARE(orvel::AskOkCancel("Insira o disquete 2."), answer);
         QCOMPARE(answerer.seen.size(), size_t(1));
-        QCOMPARE(answerer.seen[0].caption, QString("Erro"));
-        QCOMPARE(answerer.seen[0].icon, QMessageBox::Critical);
-        QCOMPARE(answerer.seen[0].buttons, QStringList{"OK"});
+        QCOMPARE(answerer.seen[0].caption, QString::fromUtf8("Informação"));
+        QCOMPARE(answerer.seen[0].icon, QMessageBox::Information);
+        QCOMPARE(Sorted(answerer.seen[0].buttons), Sorted({"OK", "&Cancelar"}));
+        QCOMPARE(answerer.seen[0].focusedButton, QString("OK"));
     }
 
     // The hourglass nests, ends only what was begun, and gives way to the

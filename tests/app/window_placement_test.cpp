@@ -27,6 +27,22 @@ std::unique_ptr<QWidget> DesignedWindow() {
 class WindowPlacementTest : public QObject {
     Q_OBJECT
 private slots:
+    // Before any placement is saved the window takes most of the work area,
+    // centred, within its limits.
+    void FirstPlacementFillsMostOfTheScreen_data() {
+        QTest::addColumn<QRect>("workArea");
+        QTest::addColumn<QRect>("bounds");
+        QTest::newRow("large screen: at most 1280 x 960") << QRect(0, 0, 2560, 1400) << QRect(640, 220, 1280, 960);
+        QTest::newRow("laptop") << QRect(0, 0, 1366, 728) << QRect(102, 55, 1161, 618);
+        QTest::newRow("tiny screen: the minimum") << QRect(0, 0, 640, 360) << QRect(3, 15, 633, 330);
+        QTest::newRow("second monitor") << QRect(1920, 0, 1280, 1024) << QRect(2016, 77, 1088, 870);
+    }
+    void FirstPlacementFillsMostOfTheScreen() {
+        QFETCH(QRect, workArea);
+        QFETCH(QRect, bounds);
+        QCOMPARE(FirstPlacement(workArea, QSize(633, 330)), bounds);
+    }
+
     void RoundTrip() {
         TempFolder folder;
         const std::string file = (folder / "Orvel.ini").string();

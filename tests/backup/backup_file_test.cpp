@@ -272,9 +272,9 @@ TEST_F(BackupFileTest, DefaultDiskPromptAsksAndARefusalStopsTheWork) {
     ui.AnswerNext(true);
     ui.AnswerNext(true);
     ASSERT_TRUE(backup.WriteArchive({(source / "*.*").string()}, archive));
-    EXPECT_EQ(ui.Calls("ask:"), (std::vector<std::string>{
-                                    "ask: Por favor, insira o disquete 2 e clique OK para continuar.",
-                                    "ask: Por favor, insira o disquete 3 e clique OK para continuar.",
+    EXPECT_EQ(ui.Calls("ok/cancel:"), (std::vector<std::string>{
+                                    "ok/cancel: Por favor, insira o disquete 2 e clique OK para continuar.",
+                                    "ok/cancel: Por favor, insira o disquete 3 e clique OK para continuar.",
                                 }));
 
     // Restore: the third disk is missing; the prompt repeats until refused.
@@ -282,8 +282,8 @@ TEST_F(BackupFileTest, DefaultDiskPromptAsksAndARefusalStopsTheWork) {
     ui.log.clear();
     for (bool answer : {true, true, true, false}) ui.AnswerNext(answer);
     EXPECT_FALSE(backup.ExtractArchive(archive, destination.string()));
-    EXPECT_EQ(ui.Calls("ask:").size(), 4u);
-    EXPECT_TRUE(ui.Calls("warning:").empty());
+    EXPECT_EQ(ui.Calls("ok/cancel:").size(), 4u);
+    EXPECT_TRUE(ui.Calls("error:").empty());
     EXPECT_EQ(FilesBelow(destination), std::vector<std::string>{"a.dat"}) << "the interrupted member is not written";
 
     // Backup: refusing the second disk leaves an unfinished archive.
@@ -494,11 +494,11 @@ TEST_F(BackupFileTest, ErrorsAreReportedOnceWithTheirMessages) {
         EXPECT_EQ(events.errors, std::vector<std::string>{"error 1 Erro ao ler um arquivo"});
     }
     {
-        SCOPED_TRACE("without OnError the message is a warning");
+        SCOPED_TRACE("without OnError the message is an error box");
         ScriptedUserInterface ui;
         TBackupFile backup;
         EXPECT_FALSE(backup.WriteArchive({pattern}, (temp / "nao/existe.bck").string()));
-        EXPECT_EQ(ui.Calls("warning:"), std::vector<std::string>{"warning: Erro ao gravar no pacote"});
+        EXPECT_EQ(ui.Calls("error:"), std::vector<std::string>{"error: Erro ao gravar no pacote"});
     }
     {
         SCOPED_TRACE("missing archive");

@@ -29,7 +29,7 @@ inline std::vector<std::string> FilesBelow(const std::filesystem::path& folder) 
     std::vector<std::string> out;
     std::error_code ec;
     for (std::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (!it->is_directory()) out.push_back(std::filesystem::relative(it->path(), folder).string());
+        if (!it->is_directory()) out.push_back(it->path().lexically_relative(folder).string());
     }
     std::sort(out.begin(), out.end());
     return out;

@@ -21,7 +21,8 @@ namespace {
 struct GridHarness {
     BrowseCompany company;
     ChartGrid grid;
-    GridHarness() {
+    explicit GridHarness(const std::vector<orvel::testing::ChartAccount>& accounts = orvel::testing::SampleChart())
+        : company(accounts) {
         grid.resize(600, 400);
         grid.SetDataSource(&company.dtsPlano);
         grid.chartModel()->SetCurrentClassification(&company.current);
@@ -37,7 +38,23 @@ struct GridHarness {
         return -1;
     }
     QVariant Data(const QString& masked, int column, int role) { return model().index(RowOf(masked), column).data(role); }
+    bool InSight(int row) {
+        return grid.viewport()->rect().contains(grid.visualRect(model().index(row, 0)));
+    }
 };
+
+// 1, 11 to 19 and 111 to 199: 91 accounts over three levels.
+std::vector<orvel::testing::ChartAccount> TallChart() {
+    std::vector<orvel::testing::ChartAccount> accounts{{1, "1", "Ativo", 1}};
+    int codigo = 2;
+    for (int group = 1; group <= 9; ++group) {
+        const std::string synthetic = "1" + std::to_string(group);
+        accounts.push_back({codigo++, synthetic, "Grupo " + synthetic, 2});
+        for (int account = 1; account <= 9; ++account)
+            accounts.push_back({codigo++, synthetic + std::to_string(account), "Conta", 3, true});
+    }
+    return accounts;
+}
 
 }  // namespace
 
@@ -113,6 +130,14 @@ TEST(ChartGrid, NamesAreIndentedEightPixelsPerLevelBelowTheFirst) {
         EXPECT_EQ(h.Data(masked, ChartGridModel::kColNome, IndentRole).toInt(), pixels);
         EXPECT_EQ(h.Data(masked, ChartGridModel::kColClassificacao, IndentRole).toInt(), 0);
     }
+}
+
+TEST(ChartGrid, ANewRowWithoutALevelIsNotIndented) {
+    GridHarness h;
+    h.company.Select("312");
+    h.company.store.tblPlano.Insert();
+    EXPECT_EQ(h.model().index(h.model().CurrentRow(), ChartGridModel::kColNome).data(IndentRole).toInt(), 0);
+    h.company.store.tblPlano.Cancel();
 }
 
 TEST(ChartGrid, FontColourByTipoAndGreyForHiddenAccounts) {
@@ -309,4 +334,35 @@ TEST(ChartGrid, KeyboardScrollingKeepsTheCurrentRowInSight) {
     EXPECT_TRUE(h.grid.viewport()->rect().contains(row.center()));
     QTest::keyClick(&h.grid, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(h.company.Selected(), "3");
+}
+
+// A jump (a search, new rows after a filter) shows the row with the accounts
+// above it, its shaded synthetics among them; a step scrolls no more than it
+// must; a grid at its smallest still shows the row.
+TEST(ChartGrid, TheCurrentRowStaysInSightWithTheAccountsAboveIt) {
+    GridHarness h(TallChart());
+    h.grid.resize(500, 300);
+    h.grid.show();
+    h.company.Select("185");
+    const int row = h.model().CurrentRow();
+    EXPECT_TRUE(h.InSight(row));
+    EXPECT_TRUE(h.InSight(row - 3));
+
+    h.company.store.tblPlano.SetFilter("Status<>1");
+    h.company.store.tblPlano.SetFiltered(true);
+    EXPECT_EQ(h.model().CurrentRow(), row);
+    EXPECT_TRUE(h.InSight(row));
+    EXPECT_TRUE(h.InSight(row - 3));
+
+    h.grid.setFocus();
+    const int top = h.grid.rowAt(0);
+    while (h.InSight(h.model().CurrentRow() + 1)) QTest::keyClick(&h.grid, Qt::Key_Down);
+    QTest::keyClick(&h.grid, Qt::Key_Down);
+    EXPECT_TRUE(h.InSight(h.model().CurrentRow()));
+    EXPECT_EQ(h.grid.rowAt(0), top + 1);
+
+    h.grid.resize(500, 50);
+    EXPECT_TRUE(h.InSight(h.model().CurrentRow()));
+    h.company.Select("121");
+    EXPECT_TRUE(h.InSight(h.model().CurrentRow()));
 }

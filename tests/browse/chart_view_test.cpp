@@ -423,6 +423,36 @@ TEST(RowChange, RunsItsStepsInOrder) {
     EXPECT_EQ(h.view->SyntheticsLines().size(), 3);
 }
 
+// Whatever moves the cursor or changes its record, the view follows it: a
+// filter lifted and put back (as the field search does), a new account
+// posted.
+TEST(RowChange, FollowsTheCursorWithoutAScrollEventToo) {
+    ViewHarness h;
+    store::DataSet& chart = h.company.store.tblPlano;
+    auto expectShown = [&](const std::string& account, const std::string& caption, const QStringList& lines) {
+        EXPECT_EQ(h.company.current.Value(), account);
+        EXPECT_EQ(h.actFiltrarNivelSelecionado->text().toStdString(), caption);
+        EXPECT_EQ(h.view->SyntheticsLines(), lines);
+        EXPECT_EQ(h.model().CurrentRow(), chart.Position());
+    };
+    h.company.Select("3");
+    h.view->SetLevelFilter(1);
+    chart.SetFiltered(false);
+    h.company.Select("311205");
+    chart.SetFiltered(true);
+    expectShown(h.company.Selected(), "Filtrar Nível 1", {});
+
+    h.view->SetLevelFilter(h.company.maxLevel);
+    chart.Insert();
+    h.company.store.tblPlanoCodigo->SetAsInteger(12);
+    h.company.store.tblPlanoClassificacao->SetAsString("42");
+    h.company.store.tblPlanoNome->SetAsString("Administrativas");
+    h.company.store.tblPlanoNivel->SetAsInteger(2);
+    expectShown("", "Filtrar Nível 0", {});
+    chart.Post();
+    expectShown("42", "Filtrar Nível 2", {"4 - Despesas"});
+}
+
 TEST(RowChange, GridActionGivesTheGridTheFocus) {
     ViewHarness h;
     QApplication::setActiveWindow(&h.window);

@@ -100,6 +100,28 @@ TEST(DataControls, EscapeDropsTheTypedTextAndCancelShowsTheFieldAgain) {
     EXPECT_EQ(company.store.tblPlanoNome->AsString(), "Receitas");
 }
 
+// A person loses no typed text to the post: the editor of a text field stops
+// at the field's size, and the classification editor at its mask.
+TEST(DataControls, EditStopsAtTheSizeOfItsTextField) {
+    BrowseCompany company;
+    DBEdit edit;
+    edit.SetDataSource(&company.dtsPlano);
+    edit.SetDataField("Nome");
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    edit.setFocus();
+    edit.selectAll();
+    QTest::keyClicks(&edit, QString(120, QLatin1Char('x')));
+    EXPECT_EQ(edit.text().size(), 100);
+    company.store.tblPlano.Post();
+    EXPECT_EQ(company.store.tblPlanoNome->AsString(), std::string(100, 'x'));
+
+    edit.SetDataField("Classificacao");
+    edit.selectAll();
+    QTest::keyClicks(&edit, "123456789");
+    EXPECT_EQ(UnmaskedText("9.9.9.9.99.9.9;0", edit.displayText()), "12345678");
+}
+
 TEST(DataControls, MemoFollowsTheRecordAndWritesItsTextOnPost) {
     BrowseCompany company;
     DBMemo memo;

@@ -192,14 +192,14 @@ TEST(RecordPages, EditorsTakeTheFocusColourAndShowTheirHint) {
     QApplication::processEvents();
     EXPECT_EQ(h.pages->edtSintetica->palette().color(QPalette::Base), face);
 
-    // A comment memo loses its page colour once it has had the focus.
+    // A comment memo goes back to its page's colour.
     h.pgcBottom->setCurrentIndex(1);
     h.pages->CommentMemos[0]->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(h.hints.value(h.hints.size() - 1), "Função da conta segundo a ANS");
     h.focusTarget->setFocus();
     QApplication::processEvents();
-    EXPECT_EQ(h.pages->CommentMemos[0]->palette().color(QPalette::Base), window);
+    EXPECT_EQ(h.pages->CommentMemos[0]->palette().color(QPalette::Base), QColor(192, 192, 255));
 }
 
 TEST(RecordPages, TheNameEditorFollowsTheWindowsWidth) {

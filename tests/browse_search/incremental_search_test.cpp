@@ -158,4 +158,23 @@ TEST_F(IncrementalSearchTest, TheGridsCharactersDriveTheSearch) {
     EXPECT_EQ(status.back(), QString());
 }
 
+// Ctrl, Alt or Meta with a letter is a command, and Backspace with no search
+// running has nothing to take back: neither starts a search, writes
+// "Localizando:" or moves the chart.
+TEST_F(IncrementalSearchTest, CombinationsAndABackspaceWithoutASearchAreNoSearchKeys) {
+    company.chart().SetIndexName(store::kIndexNome);
+    QLineEdit grid;
+    browse::IncrementalSearchFilter filter(search);
+    grid.installEventFilter(&filter);
+    company.GoTo(2);
+    QTest::keyClick(&grid, Qt::Key_B, Qt::ControlModifier);
+    QTest::keyClick(&grid, Qt::Key_U, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(&grid, Qt::Key_A, Qt::AltModifier);
+    QTest::keyClick(&grid, Qt::Key_Backspace);
+    EXPECT_FALSE(search.Searching());
+    EXPECT_TRUE(status.empty());
+    EXPECT_TRUE(ordersAsked.empty());
+    EXPECT_EQ(company.Current(), 2);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "company_builder.h"
 #include "store/company_settings.h"
 #include "store/schemas.h"
 #include "store/table_file.h"
@@ -19,34 +20,25 @@ std::string Plain(const std::string& masked) {
 }
 
 void WriteCompanyFolder(const std::string& folder, const std::vector<Account>& accounts) {
-    CreateTableFile(folder + "PlanoContas.DAT", PlanoContasSchema(), kChartVersion42, kLanguagePortugueseBrazil);
+    std::vector<demo::ChartAccount> chart;
+    TLXAccountStructure structure(kDefaultEmptyMask);
+    for (const Account& a : accounts) {
+        structure.SetValue(Plain(a.classificacao));
+        const int level = structure.LevelCount();
+        const bool analytic = a.analitica == 'S';
+        chart.push_back({.codigo = a.codigo,
+                         .classificacao = structure.Value(),
+                         .nome = a.nome,
+                         .analitica = analytic,
+                         .natureza = a.natureza,
+                         .sintetica = analytic ? structure.ValueUpToLevel(level - 1) : structure.Value(),
+                         .nivel = level,
+                         .tipo = a.tipo,
+                         .status = a.status});
+    }
+    demo::WriteChartTable(folder, chart);
     Database database("Writer");
     database.SetFolder(folder);
-    {
-        DataSet chart;
-        chart.SetDatabase(&database);
-        chart.SetTableName("PlanoContas");
-        chart.Open();
-        database.StartTransaction();
-        TLXAccountStructure structure(kDefaultEmptyMask);
-        for (const Account& a : accounts) {
-            structure.SetValue(Plain(a.classificacao));
-            const int level = structure.LevelCount();
-            const bool analytic = a.analitica == 'S';
-            chart.Append();
-            chart.FieldByName("Codigo")->SetAsInteger(a.codigo);
-            chart.FieldByName("Classificacao")->SetAsString(structure.Value());
-            chart.FieldByName("Nome")->SetAsString(a.nome);
-            chart.FieldByName("Analitica")->SetAsBoolean(analytic);
-            chart.FieldByName("Natureza")->SetAsString(a.natureza);
-            chart.FieldByName("Sintetica")->SetAsString(analytic ? structure.ValueUpToLevel(level - 1) : structure.Value());
-            chart.FieldByName("Nivel")->SetAsInteger(level);
-            chart.FieldByName("Tipo")->SetAsInteger(a.tipo);
-            chart.FieldByName("Status")->SetAsInteger(a.status);
-            chart.Post();
-        }
-        database.Commit();
-    }
     EnsureAnnotationsTable(database);
     database.Disconnect();
     WriteDefaultMasks(CompanySettingsFile(folder));

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "company_builder.h"
 #include "store/schemas.h"
 #include "store/table_file.h"
 #include "store/upgrade.h"
@@ -35,28 +36,22 @@ std::string WriteCompany(const std::filesystem::path& base, const std::vector<Ch
     const std::string folder = (base / "Dados" / "EMP").string() + "/";
     std::filesystem::create_directories(folder);
     WriteTextFile(folder + "Configuracoes.ini", "[Plano]\nEmptyMask=" + mask + "\nEmptyMaskAnterior=" + mask + "\n");
-    store::CreateTableFile(folder + "PlanoContas.DAT", store::PlanoContasSchema(), store::kChartVersion42,
-                           store::kLanguagePortugueseBrazil);
+    std::vector<demo::ChartAccount> chart;
+    for (const ChartAccount& a : accounts) {
+        chart.push_back({.codigo = a.codigo,
+                         .classificacao = a.classificacao,
+                         .nome = a.nome,
+                         .analitica = a.analitica,
+                         .natureza = "D",
+                         .nivel = a.nivel,
+                         .tipo = a.tipo,
+                         .status = a.status,
+                         .memos = {a.memos.begin(), a.memos.end()}});
+    }
+    demo::WriteChartTable(folder, chart);
     store::Database database("Writer");
     database.SetFolder(folder);
     store::EnsureAnnotationsTable(database);
-    store::DataSet chart;
-    chart.SetDatabase(&database);
-    chart.SetTableName("PlanoContas");
-    chart.Open();
-    for (const ChartAccount& a : accounts) {
-        chart.Append();
-        chart.FieldByName("Codigo")->SetAsInteger(a.codigo);
-        chart.FieldByName("Classificacao")->SetAsString(a.classificacao);
-        chart.FieldByName("Nome")->SetAsString(a.nome);
-        chart.FieldByName("Nivel")->SetAsInteger(a.nivel);
-        chart.FieldByName("Analitica")->SetAsBoolean(a.analitica);
-        chart.FieldByName("Natureza")->SetAsString("D");
-        chart.FieldByName("Tipo")->SetAsInteger(a.tipo);
-        chart.FieldByName("Status")->SetAsInteger(a.status);
-        for (const auto& [field, text] : a.memos) chart.FieldByName(field)->SetAsString(text);
-        chart.Post();
-    }
     store::DataSet annotations;
     annotations.SetDatabase(&database);
     annotations.SetTableName("Auxiliar");

@@ -1,7 +1,8 @@
 // GoogleTest under a QApplication on the offscreen platform. An error raised
-// by an event handler (caught at the boundary with Qt, or as a last net by
-// the application object) is kept for the test to look at, as the program's
-// handler would show it.
+// by an event handler and caught at the boundary with Qt is kept for the test
+// to look at, as the program's handler would show it; an error that passed
+// through Qt's own frames instead (a handler not routed through the
+// boundary) fails the test.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,6 +20,7 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& error) {
+            ADD_FAILURE() << "an error passed through Qt's event handling: " << error.what();
             HandlerErrors().push_back(error.what());
             return false;
         }

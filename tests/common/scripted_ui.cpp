@@ -15,13 +15,24 @@ void ScriptedUserInterface::Record(std::string line) {
     if (onRecord) onRecord(line);
 }
 
-bool ScriptedUserInterface::AskConfirmation(const std::string& text, bool focusYes) {
-    Record("ask: " + text + (focusYes ? "" : " [focus no]"));
+bool ScriptedUserInterface::NextAnswer() {
     if (answers.empty()) return true;
     bool answer = answers.front();
     answers.pop_front();
     return answer;
 }
+
+bool ScriptedUserInterface::AskConfirmation(const std::string& text, bool focusYes) {
+    Record("ask: " + text + (focusYes ? "" : " [focus no]"));
+    return NextAnswer();
+}
+
+bool ScriptedUserInterface::AskOkCancel(const std::string& text) {
+    Record("ok/cancel: " + text);
+    return NextAnswer();
+}
+
+void ScriptedUserInterface::ShowError(const std::string& text) { Record("error: " + text); }
 
 void ScriptedUserInterface::ShowWarning(const std::string& text) { Record("warning: " + text); }
 void ScriptedUserInterface::ShowInformation(const std::string& text) { Record("information: " + text); }

@@ -8,9 +8,10 @@
 
 namespace orvel::testing {
 
-// A UserInterface double for headless tests: questions are answered from a
-// script (yes when the script is empty), and every call is recorded as a line
-// such as "ask: <text>", "warning: <text>", "progress: <text> max=<n>".
+// A UserInterface double for headless tests: questions (yes/no, OK/Cancel) are
+// answered from a script (yes, OK when the script is empty), and every call is recorded as a line
+// such as "ask: <text>", "ok/cancel: <text>", "warning: <text>", "error: <text>",
+// "progress: <text> max=<n>".
 class ScriptedUserInterface final : public UserInterface {
 public:
     ScriptedUserInterface() { InstallUserInterface(this); }
@@ -33,6 +34,8 @@ public:
     bool AskConfirmation(const std::string& text, bool focusYes) override;
     void ShowWarning(const std::string& text) override;
     void ShowInformation(const std::string& text) override;
+    bool AskOkCancel(const std::string& text) override;
+    void ShowError(const std::string& text) override;
     void ShowProgress(const std::string& text, int maximum, const std::optional<std::string>& caption) override;
     void StepProgress(int delta) override;
     void SetProgressPosition(int position, const std::optional<std::string>& text) override;
@@ -47,6 +50,7 @@ public:
 
 private:
     void Record(std::string line);
+    bool NextAnswer();
 };
 
 }  // namespace orvel::testing

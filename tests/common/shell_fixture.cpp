@@ -1,6 +1,11 @@
 #include "common/shell_fixture.h"
 
+#include <QPushButton>
+#include <QTableView>
 #include <filesystem>
+
+#include "app/dlg_empresa.h"
+#include "company_builder.h"
 
 #include "store/company_settings.h"
 #include "store/database.h"
@@ -28,29 +33,15 @@ std::string ShellFixture::AddCompany(const std::string& code, const std::string&
     using namespace store;
     const std::string companyFolder = (folder / "Dados" / code).string();
     std::filesystem::create_directories(companyFolder);
-    CreateTableFile(ResolveTablePath(companyFolder, "PlanoContas"), PlanoContasSchema(), kChartVersion42,
-                    kLanguagePortugueseBrazil);
-    Database database("Fixture");
-    database.SetFolder(companyFolder);
-    {
-        DataSet chart;
-        chart.SetDatabase(&database);
-        chart.SetTableName("PlanoContas");
-        chart.Open();
-        int codigo = 0;
-        for (const auto& [classification, name] : accounts) {
-            chart.Append();
-            chart.FieldByName("Codigo")->SetAsInteger(++codigo * 10);
-            chart.FieldByName("Classificacao")->SetAsString(classification);
-            chart.FieldByName("Nome")->SetAsString(name);
-            chart.FieldByName("Nivel")->SetAsInteger(static_cast<int64_t>(classification.size()));
-            chart.FieldByName("Natureza")->SetAsString(classification[0] == '2' ? "C" : "D");
-            chart.FieldByName("Tipo")->SetAsInteger(0);
-            chart.FieldByName("Status")->SetAsInteger(0);
-            chart.Post();
-        }
+    std::vector<demo::ChartAccount> chart;
+    for (const auto& [classification, name] : accounts) {
+        chart.push_back({.codigo = static_cast<int>(chart.size() + 1) * 10,
+                         .classificacao = classification,
+                         .nome = name,
+                         .natureza = classification[0] == '2' ? "C" : "D",
+                         .nivel = static_cast<int>(classification.size())});
     }
-    database.Disconnect();
+    demo::WriteChartTable(companyFolder, chart);
     IniFile settings(CompanySettingsFile(companyFolder));
     settings.WriteString("Empresa", "Fantasia", fantasia);
     WriteDefaultMasks(CompanySettingsFile(companyFolder));
@@ -70,6 +61,20 @@ void ShellFixture::WriteIni(const std::string& section, const std::string& key, 
 std::string ShellFixture::ReadIni(const std::string& section, const std::string& key) const {
     return IniFile(iniFile).ReadString(section, key, "");
 }
+
+ChooserAnswer::ChooserAnswer(bool select, int moveToRow)
+    : watcher_([this, select, moveToRow](QWidget* modal) {
+          auto chooser = qobject_cast<app::TDlgEmpresa*>(modal);
+          if (!chooser) return;
+          ++shown;
+          shownCode = chooser->grdEmpresa->currentIndex().siblingAtColumn(0).data().toString();
+          if (moveToRow >= 0) chooser->grdEmpresa->setCurrentIndex(chooser->grdEmpresa->model()->index(moveToRow, 0));
+          if (select) {
+              chooser->BotOk->click();
+          } else {
+              chooser->BotCancelar->click();
+          }
+      }) {}
 
 std::unique_ptr<app::TFormPrincipal> ShellFixture::NewWindow() const {
     app::TFormPrincipal::Options options;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/form_principal.h"
+#include "common/modal_watcher.h"
 #include "common/scripted_ui.h"
 #include "common/temp_folder.h"
 
@@ -35,6 +36,18 @@ public:
     TempFolder folder;
     std::string iniFile;
     ScriptedUserInterface ui;
+};
+
+// Answers the company chooser: records the company it shows when it opens,
+// optionally moves to another row, then selects or cancels.
+class ChooserAnswer {
+public:
+    explicit ChooserAnswer(bool select = true, int moveToRow = -1);
+    int shown = 0;
+    QString shownCode;
+
+private:
+    ModalWatcher watcher_;
 };
 
 }  // namespace orvel::testing

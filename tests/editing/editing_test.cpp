@@ -201,6 +201,45 @@ private slots:
         w.window->store.tblPlano.Cancel();
     }
 
+    // An error raised while the grid moves (a record that cannot be posted)
+    // is shown without passing through Qt's frames: the window goes on
+    // working, the same error is shown again at the next try, and once the
+    // edit is cancelled the grid moves and shows the row it stands on.
+    void AnErrorInAHandlerLeavesTheWindowUsable() {
+        EditingWindow w;
+        w.Select("111");
+        w.Press(Qt::Key_Up, Qt::ControlModifier);  // Alterar
+        w.pages->edtNome->setFocus();
+        w.Press(Qt::Key_A, Qt::ControlModifier);
+        w.Press(Qt::Key_Delete);
+        w.window->grdPlano->setFocus();
+        QApplication::processEvents();
+
+        MessageBoxAnswerer answerer;
+        auto pressInGrid = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(w.window->grdPlano, static_cast<Qt::Key>(key), modifiers);
+            QApplication::processEvents();
+        };
+        pressInGrid(Qt::Key_Down);
+        pressInGrid(Qt::Key_Down);
+        QCOMPARE(answerer.seen.size(), size_t{2});
+        QCOMPARE(answerer.seen[0].caption, QString("Erro"));
+        QCOMPARE(answerer.seen[1].text, answerer.seen[0].text);
+        QCOMPARE(w.Field("Classificacao"), std::string("111"));
+        QCOMPARE(w.window->grdPlano->currentIndex().row(), 2);
+
+        w.window->activateWindow();  // back from the error boxes
+        QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
+        pressInGrid(Qt::Key_Backspace, Qt::ControlModifier);  // Cancelar
+        pressInGrid(Qt::Key_Down);
+        QCOMPARE(answerer.seen.size(), size_t{2});
+        QCOMPARE(w.Field("Classificacao"), std::string("2"));
+        QCOMPARE(w.window->grdPlano->currentIndex().row(), 3);
+        const QModelIndexList selected = w.window->grdPlano->selectionModel()->selectedIndexes();
+        QCOMPARE(selected.size(), qsizetype{1});
+        QCOMPARE(selected[0].row(), 3);
+    }
+
     void DeletingAsksAndNoKeepsTheAccount() {
         EditingWindow w;
         w.Select("111");

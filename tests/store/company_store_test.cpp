@@ -8,6 +8,7 @@
 
 #include "common/scripted_ui.h"
 #include "common/temp_folder.h"
+#include "company_builder.h"
 #include "store/company_settings.h"
 #include "store/company_store.h"
 #include "store/file_lock.h"
@@ -44,25 +45,18 @@ struct Account {
 
 // Writes a chart table at a user version, with the columns that version has.
 void WriteChart(const std::string& folder, TableVersion version, const std::vector<Account>& accounts) {
-    CreateTableFile(folder + "PlanoContas.DAT", PlanoContasSchema(version), version, kLanguagePortugueseBrazil);
-    Database database("Writer");
-    database.SetFolder(folder);
-    DataSet chart;
-    chart.SetDatabase(&database);
-    chart.SetTableName("PlanoContas");
-    chart.Open();
+    std::vector<demo::ChartAccount> chart;
     for (const Account& a : accounts) {
-        chart.Append();
-        chart.FieldByName("Codigo")->SetAsInteger(a.codigo);
-        chart.FieldByName("Classificacao")->SetAsString(a.classificacao);
-        chart.FieldByName("Nome")->SetAsString(a.nome);
-        chart.FieldByName("Analitica")->SetAsBoolean(a.analitica);
-        chart.FieldByName("Natureza")->SetAsString("D");
-        if (!a.sintetica.empty()) chart.FieldByName("Sintetica")->SetAsString(a.sintetica);
-        if (a.nivel) chart.FieldByName("Nivel")->SetAsInteger(a.nivel);
-        if (Field* tipo = chart.FindField("Tipo")) tipo->SetAsInteger(a.tipo);
-        chart.Post();
+        chart.push_back({.codigo = a.codigo,
+                         .classificacao = a.classificacao,
+                         .nome = a.nome,
+                         .analitica = a.analitica,
+                         .natureza = "D",
+                         .sintetica = a.sintetica,
+                         .nivel = a.nivel,
+                         .tipo = a.tipo});
     }
+    demo::WriteChartTable(folder, chart, version);
 }
 
 // Company folder "<temp>/Dados/EMP/" with a chart at a version.

@@ -26,6 +26,10 @@ expect(0 "accounts: 5\nversion: 4.2\nupgraded from: 4.1\ntable Auxiliar.DAT: 1 r
 
 expect(0 "accounts: 40\nlevels: 12\n" "" generate-chart ${WORK}/GERADA --accounts 40 --seed 7 --name "Gerada")
 expect(0 "accounts: 40\nversion: 4.2\ntable Auxiliar.DAT: 1 records, version 1.0, format 2.0, integrity ok\ntable PlanoContas.DAT: 40 records, version 4.2, format 2.0, integrity ok\nok\n" "" check ${WORK}/GERADA)
+# Beyond six accounts a thousand, the first level holds fewer than its share
+# (six classes): the chart still has every account asked for.
+expect(0 "accounts: 7000\nlevels: 12\n" "" generate-chart ${WORK}/GRANDE --accounts 7000)
+expect(0 "accounts: 7000\nversion: 4.2\ntable Auxiliar.DAT: 1 records, version 1.0, format 2.0, integrity ok\ntable PlanoContas.DAT: 7000 records, version 4.2, format 2.0, integrity ok\nok\n" "" check ${WORK}/GRANDE)
 expect(0 "accounts: 5\nadded parents: 1\nversion: 4.2\n" "note: Orvel lists only company folders of at most 8 characters\n"
        create-company ${WORK}/NOME_LONGO --from ${list})
 

@@ -122,7 +122,7 @@ std::vector<Value> ChartRow(const TableSchema& schema, const ChartAccount& accou
     set("Analitica", account.analitica);
     set("Natureza", account.natureza);
     set("Sintetica", TextValue(account.sintetica));
-    set("Nivel", int64_t{account.nivel});
+    set("Nivel", account.nivel > 0 ? Value{int64_t{account.nivel}} : Value{});
     for (const auto& [column, text] : account.memos) set(column, TextValue(text));
     set("Tipo", int64_t{account.tipo});
     set("ClassAnterior", TextValue(account.classAnterior));
@@ -155,6 +155,15 @@ void WriteTable(const std::string& folder, const std::string& name, const TableS
 }
 
 }  // namespace
+
+void WriteChartTable(const std::string& folder, const std::vector<ChartAccount>& accounts, TableVersion version,
+                     bool firstFormat) {
+    const TableSchema schema = PlanoContasSchema(version);
+    std::vector<std::vector<Value>> rows;
+    rows.reserve(accounts.size());
+    for (const ChartAccount& account : accounts) rows.push_back(ChartRow(schema, account));
+    WriteTable(folder, "PlanoContas", schema, version, rows, firstFormat);
+}
 
 TableVersion ParseChartVersion(const std::string& text) {
     for (TableVersion version : {kChartVersion30, kChartVersion31, kChartVersion40, kChartVersion41, kChartVersion42}) {
@@ -317,12 +326,9 @@ void WriteCompanyIdentity(const std::string& folder, const CompanyDefinition& de
 
 CreatedCompany CreateCompany(const std::string& folder, const CompanyDefinition& definition) {
     const std::vector<ChartAccount> accounts = BuildChart(definition);
-    const TableSchema chartSchema = PlanoContasSchema(definition.version);
-    std::vector<std::vector<Value>> chartRows;
     std::vector<std::vector<Value>> annotationRows{{int64_t{0}, Value{}}};
     CreatedCompany created;
     for (const ChartAccount& account : accounts) {
-        chartRows.push_back(ChartRow(chartSchema, account));
         if (!account.anotacao.empty()) annotationRows.push_back({int64_t{account.codigo}, account.anotacao});
         if (!account.listed) ++created.addedParents;
     }
@@ -331,7 +337,7 @@ CreatedCompany CreateCompany(const std::string& folder, const CompanyDefinition&
     CreateCompanyFolder(folder);
     // Half a company is worse than none: a failure takes the folder away.
     try {
-        WriteTable(folder, "PlanoContas", chartSchema, definition.version, chartRows, definition.firstFormat);
+        WriteChartTable(folder, accounts, definition.version, definition.firstFormat);
         // The current program makes the annotations table on opening a company,
         // so a chart at the current version comes with one.
         if (annotationRows.size() > 1 || definition.version == kChartVersion42) {

@@ -54,19 +54,20 @@ void CreateCompanyFolder(const std::string& folder);
 };
 
 // One account of the chart a definition makes.
+// Every member has a default, so a fixture names only what it needs.
 struct ChartAccount {
     int codigo = 0;
-    std::string classificacao;
-    std::string nome;
+    std::string classificacao{};
+    std::string nome{};
     bool analitica = false;
-    std::string natureza;
-    std::string sintetica;  // the parent's classification; empty at level 1
+    std::string natureza{};
+    std::string sintetica{};  // the parent's classification; empty at level 1
     int nivel = 0;
     int tipo = 0;
     int status = 0;
-    std::string classAnterior;
-    std::map<std::string, std::string> memos;  // column -> text
-    std::string anotacao;
+    std::string classAnterior{};
+    std::map<std::string, std::string> memos{};  // column -> text
+    std::string anotacao{};
     bool listed = true;  // false: a missing parent added to the chart
 };
 
@@ -77,6 +78,15 @@ struct ChartAccount {
 // repeated classification, or a detail naming an unknown account or column
 // or a value out of range.
 std::vector<ChartAccount> BuildChart(const CompanyDefinition& definition);
+
+// Writes the chart table PlanoContas into a company folder with these
+// accounts as they stand (codes, levels and parents are not worked out), at
+// a user version (the columns that version lacks are left out), in one
+// transaction or in the engine's first file format. Empty texts and a level
+// of 0 are written as null. The demo companies and the test fixtures write
+// their charts through it.
+void WriteChartTable(const std::string& folder, const std::vector<ChartAccount>& accounts,
+                     store::TableVersion version = store::kChartVersion42, bool firstFormat = false);
 
 struct CreatedCompany {
     int accounts = 0;
