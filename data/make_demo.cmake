@@ -81,6 +81,12 @@ demo_company(ANS ${ans_lists} --details ${SOURCES}/ans-demo-details.csv --tipo 1
              --name "Operadora Demonstração Saúde Ltda" --trade-name "Demo ANS"
              --email "contabilidade@operadora-demo.example" --cnpj 11222333000181
              --description "Operadora fictícia com o plano de contas padrão da ANS, para demonstração.")
+# A revised standard chart: the ANS accounts with the revisions of a
+# (fictitious) new edition, to compare the ANS company with.
+demo_company(PADRAO --from ${SOURCES}/ans-accounts-sample.csv --from ${SOURCES}/ans-padrao-contas.csv
+             --details ${SOURCES}/ans-padrao-revisoes.csv --tipo 1
+             --name "Plano Padrão ANS - Revisão de Demonstração" --trade-name "Padrão ANS revisado"
+             --description "Plano de contas padrão da ANS com as alterações de uma revisão fictícia, para comparar com a empresa ANS.")
 demo_company(PEQUENA --from ${SOURCES}/pequena-accounts.csv
              --name "Sorriso Pleno Odontologia Ltda" --trade-name "Sorriso Pleno"
              --email "adm@sorrisopleno.example" --cnpj 45997418000153 --description "Pequena operadora odontológica com plano de contas próprio.")

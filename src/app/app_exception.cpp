@@ -1,6 +1,8 @@
 #include "app/app_exception.h"
 
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <string_view>
 
 #include "app/message_dialogs.h"
@@ -55,6 +57,13 @@ OrvelApplication::OrvelApplication(int& argc, char** argv) : QApplication(argc, 
     browse::SetErrorHandler(&HandleAppException);
     // Every window of the program carries its icon.
     setWindowIcon(QIcon(QStringLiteral(":/icons/orvel.png")));
+    // The program speaks Portuguese; Qt's own dialogs (files, colours,
+    // fonts, printing) and buttons follow when Qt's translations are there.
+    auto* translator = new QTranslator(this);
+    if (translator->load(QStringLiteral("qtbase_pt_BR"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(translator);
+    else
+        delete translator;
 }
 
 bool OrvelApplication::notify(QObject* receiver, QEvent* event) {

@@ -37,8 +37,10 @@
 #include "app/message_dialogs.h"
 #include "app/reports_wiring.h"
 #include "app/search_wiring.h"
+#include "app/standard_comparison_wiring.h"
 #include "app/ui_helpers.h"
 #include "app/view_wiring.h"
+#include "app/walk_commands_wiring.h"
 #include "app/window_placement.h"
 #include "browse/error_boundary.h"
 #include "store/company_settings.h"
@@ -137,10 +139,12 @@ TFormPrincipal::TFormPrincipal(const Options& options, QWidget* parent) : QMainW
     new SearchWiring(*this);
     new EditingWiring(*this);
     new ImportWiring(*this);
+    new WalkCommandsWiring(*this);
     new CompanyImportWiring(*this);
     new ExportWiring(*this);
     new ReportsWiring(*this);
     new BackupWiring(*this);
+    new StandardComparisonWiring(*this);
 }
 
 TFormPrincipal::~TFormPrincipal() {
@@ -275,6 +279,9 @@ const ActionDef kActions[] = {
      "Excluir contas \"Exterior\"...", "", atCustom, kEditingOrEmpty},
     {&F::actAjustarNivel7, "actAjustarNivel7", "Manutenção", "Ajustar nível 7...", "Ajustar nível 7...", "",
      atCustom, kEditingOrEmpty},
+    {&F::actCompararPlanoPadrao, "actCompararPlanoPadrao", "Utilitários", "Comparar com Plano Padrão...",
+     "Comparar com Plano Padrão...|Compara o plano de contas com um plano padrão revisado e aplica as alterações "
+     "escolhidas", "", atCustom, kReadOnlyOrEditing},
 };
 
 // A plain command (not bound to a data set).
@@ -464,6 +471,7 @@ void TFormPrincipal::CreateMenus() {
     mnuUtilitarios->addActions({actBackup, actRestore});
     mnuUtilitarios->addSeparator();
     mnuUtilitarios->addAction(actAjustarSinteticas);
+    mnuUtilitarios->addAction(actCompararPlanoPadrao);
 
     mnuAjuda = mnuMaster->addMenu(Utf8("Ajuda"));
     mnuAjuda->setObjectName("mnuAjuda");
@@ -898,6 +906,7 @@ void TFormPrincipal::SetPreviousClassificationMask(const std::string& mask) {
 void TFormPrincipal::ShowMaintenanceCommands() {
     mnuManutencao->menuAction()->setVisible(true);
     actImportar->setVisible(true);
+    findChild<WalkCommandsWiring*>()->Ajustarhfen1->setVisible(true);
 }
 
 void TFormPrincipal::UpdateActions() {

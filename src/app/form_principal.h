@@ -90,8 +90,8 @@ public:
     void SetPreviousClassificationMask(const std::string& mask);
 
     // The maintenance menu and the commands kept for the people who maintain
-    // charts ("Importar..."), hidden unless the program is started with
-    // --manutencao.
+    // charts ("Importar...", "Ajustar hífen / \"CONTINUA...\""), hidden unless
+    // the program is started with --manutencao.
     void ShowMaintenanceCommands();
 
     // Evaluates every command's state now (menus call it before they open;
@@ -220,6 +220,7 @@ public:
     browse::TLXDataSetAction* actAjustarNivel13;
     browse::TLXDataSetAction* actExcluirExterior;
     browse::TLXDataSetAction* actAjustarNivel7;
+    browse::TLXDataSetAction* actCompararPlanoPadrao;
 
     // Every data-set action of the window, in the order they were made.
     const QList<browse::TLXDataSetAction*>& DataSetActions() const { return dataSetActions_; }

@@ -4,6 +4,7 @@
 #include "browse/error_boundary.h"
 #include "reports/dm_relatorio.h"
 #include "reports/ui/dlg_fast_report.h"
+#include "reports/ui/report_designer.h"
 
 namespace orvel::app {
 
@@ -12,6 +13,7 @@ using browse::TLXDataSetAction;
 ReportsWiring::ReportsWiring(TFormPrincipal& form)
     : QObject(&form), form_(form), dataModule_(std::make_unique<reports::TDmRelatorio>(form.store)) {
     setObjectName("ReportsWiring");
+    dataModule_->frDesigner1.ShowModal = reports::ShowReportDesigner;
     form.actImprimir->OnExecute = [this](TLXDataSetAction&) {
         browse::Guarded(&form_, [this] { actImprimirExecute(); });
     };

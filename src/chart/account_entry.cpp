@@ -69,7 +69,7 @@ void ChartRules::CheckClassification() {
     store::DataSet& plano = store_.tblPlano;
     store::DataSet& clone = store_.tblPlanoClone;
     const int64_t tipo = store_.tblPlanoTipo->AsInteger();
-    if ((tipo == 1 || tipo == 2) && !host_.AnsChangesAllowed())
+    if ((tipo == 1 || tipo == 2) && !AnsChangesAllowed())
         throw Error("Não é permitido alterar a Classificação de contas definidas pela ANS!");
     if (tipo == 3) throw Error("Não é permitido alterar a Classificação de contas definidas pela Dodoza do Brasil!");
 
@@ -165,7 +165,7 @@ void ChartRules::SetLevelAndAnalyticFlag() {
 void ChartRules::tblPlanoNomeValidate() {
     if (!store_.tblPlano.Editing()) return;
     const int64_t tipo = store_.tblPlanoTipo->AsInteger();
-    if ((tipo == 1 || tipo == 2) && !host_.AnsChangesAllowed())
+    if ((tipo == 1 || tipo == 2) && !AnsChangesAllowed())
         throw Error("Não é permitido alterar o Nome de contas definidas pela ANS!");
     if (tipo == 3) throw Error("Não é permitido alterar o Nome de contas definidas pela Dodoza do Brasil!");
 }
@@ -177,23 +177,24 @@ void ChartRules::tblPlanoBeforePost() {
 
 void ChartRules::FillSyntheticParent() {
     if (!store_.tblPlanoSintetica->IsNull() || !classificationChanged_ || syntheticChanged_) return;
-    // A first-level account has no parent: its Sintetica stays empty.
-    const int64_t level = store_.tblPlanoNivel->AsInteger();
-    if (level <= 1) return;
-    store_.tblPlanoClone.SetIndexName(store::kIndexClassificacao);
-    store::TLXAccountStructureField& classification = *store_.tblPlanoClassificacao;
+    const std::string parent =
+        FindSyntheticParent(*store_.tblPlanoClassificacao, store_.tblPlanoNivel->AsInteger(), store_.tblPlanoClone);
+    if (!parent.empty()) store_.tblPlanoSintetica->SetAsString(parent);
+}
+
+std::string FindSyntheticParent(store::TLXAccountStructureField& classification, int64_t level, store::DataSet& clone) {
+    // A first-level account has no parent.
+    if (level <= 1) return {};
+    clone.SetIndexName(store::kIndexClassificacao);
     const int levels = classification.LevelCount();
     // The nearest existing level above, taken as it is or, in a chart that
     // skipped a level, with that level at its empty value.
     for (int i = 1; level - i > 0 && levels - i >= 1; ++i) {
         const int k = levels - i;
-        for (const std::string& candidate : {classification.ValueUpToLevel(k), classification.ValueWithEmptyLevel(k)}) {
-            if (store_.tblPlanoClone.KeyExists({Text(candidate)})) {
-                store_.tblPlanoSintetica->SetAsString(candidate);
-                return;
-            }
-        }
+        for (const std::string& candidate : {classification.ValueUpToLevel(k), classification.ValueWithEmptyLevel(k)})
+            if (clone.KeyExists({Text(candidate)})) return candidate;
     }
+    return {};
 }
 
 void ChartRules::MoveSubAccounts() {

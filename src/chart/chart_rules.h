@@ -45,6 +45,13 @@ public:
     virtual void ShowAnnotationEditor() {}
 };
 
+// The synthetic account an account is listed under: for an account of
+// `level` (its stored Nivel), the nearest existing account above its
+// classification, each level above tried as it is and then with that level at
+// its empty value; empty when there is none (always for level 1). Looks up on
+// `clone`, which takes the classification index.
+std::string FindSyntheticParent(store::TLXAccountStructureField& classification, int64_t level, store::DataSet& clone);
+
 // The switches as plain values, for tests and for procedures run without a
 // window.
 class HeadlessChartHost : public ChartRulesHost {
@@ -74,6 +81,10 @@ public:
     // Batch procedures set it while they run: no questions, no progress
     // window.
     bool BatchMode = false;
+    // Set while a procedure brings the regulator's accounts up to a revised
+    // standard chart: ANS accounts may be changed as with "Permitir
+    // alterar/excluir ANS" ticked; Dodoza do Brasil accounts stay protected.
+    bool AnsProtectionLifted = false;
 
     // --- account entry and validation
     // The code after `previous` (the highest code in the table when 0): the
@@ -137,6 +148,8 @@ public:
     std::string StartOfEditClassification() const { return startOfEdit_.Value(); }
 
 private:
+    // The ANS switch, or the protection lifted for a procedure.
+    bool AnsChangesAllowed() const { return AnsProtectionLifted || host_.AnsChangesAllowed(); }
     void Connect();
     void Disconnect();
     // The highest code in the table, read on the second cursor in code order;

@@ -106,7 +106,7 @@ bool ChartRules::actOcultarChecked() const {
 bool ChartRules::IsProtectedForEditing() const {
     if (!store_.tblPlano.Active()) return false;
     const int64_t tipo = store_.tblPlanoTipo->AsInteger();
-    return ((tipo == 1 || tipo == 2) && !host_.AnsChangesAllowed()) || tipo == 3;
+    return ((tipo == 1 || tipo == 2) && !AnsChangesAllowed()) || tipo == 3;
 }
 
 void ChartRules::RefreshEditProtection() { host_.SetEditProtection(IsProtectedForEditing()); }

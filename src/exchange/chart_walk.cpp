@@ -6,6 +6,26 @@
 
 namespace orvel::exchange {
 
+PostBatches::PostBatches(store::Database& database, int postsPerTransaction)
+    : database_(database), postsPerTransaction_(std::max(postsPerTransaction, 1)), owns_(!database.InTransaction()) {
+    if (owns_) database_.StartTransaction();
+}
+
+PostBatches::~PostBatches() {
+    if (!owns_) return;
+    try {
+        database_.Commit();
+    } catch (...) {
+    }
+}
+
+void PostBatches::Posted() {
+    if (!owns_ || ++pending_ < postsPerTransaction_) return;
+    database_.Commit();
+    database_.StartTransaction();
+    pending_ = 0;
+}
+
 void ProgressWindow::Begin(int maximum) { ShowProgress(text_, maximum, caption_); }
 void ProgressWindow::Step() { StepProgress(1); }
 void ProgressWindow::End() { HideProgress(); }
@@ -16,6 +36,10 @@ ChartWalk::ChartWalk(store::DataSet& dataSet, WalkProgress* progress, Options op
     if (options_.disableControls) {
         dataSet_.DisableControls();
         controlsDisabled_ = true;
+    }
+    if (options_.batchMode) {
+        *options_.batchMode = true;
+        batchModeSet_ = true;
     }
     bookmark_ = dataSet_.GetBookmark();
 }
@@ -31,6 +55,10 @@ void ChartWalk::Restore() noexcept {
         }
     }
     try {
+        if (dataSet_.Editing()) dataSet_.Cancel();
+    } catch (...) {
+    }
+    try {
         // A remembered record that the walk deleted leaves the cursor where
         // the walk ended.
         if (dataSet_.Active() && dataSet_.BookmarkValid(bookmark_) && dataSet_.GetBookmark() != bookmark_)
@@ -43,6 +71,10 @@ void ChartWalk::Restore() noexcept {
             dataSet_.EnableControls();
         } catch (...) {
         }
+    }
+    if (batchModeSet_) {
+        batchModeSet_ = false;
+        *options_.batchMode = false;
     }
 }
 
@@ -75,11 +107,23 @@ bool ChartWalk::Run(const std::function<WalkStep(store::DataSet&)>& visit) {
 
 bool ChartWalk::RunFromCurrent(const std::function<WalkStep(store::DataSet&)>& visit) {
     Begin();
+    // The last record visited that is still there: a deletion of the last
+    // records leaves the cursor on it (the data set does not report its end
+    // then).
+    store::DataSet::Bookmark lastKept;
     while (!dataSet_.Eof()) {
+        const store::DataSet::Bookmark visiting = dataSet_.GetBookmark();
         const WalkStep step = visit(dataSet_);
         if (step == WalkStep::Stop) break;
-        if (step == WalkStep::Next) dataSet_.Next();
+        bool end = false;
+        if (step == WalkStep::Next) {
+            dataSet_.Next();
+        } else {
+            end = lastKept && dataSet_.GetBookmark() == lastKept;
+        }
+        if (dataSet_.BookmarkValid(visiting)) lastKept = visiting;
         if (!AfterRecord()) return false;
+        if (end) break;
     }
     return true;
 }

@@ -3,9 +3,40 @@
 #include <optional>
 #include <string>
 
+#include "store/database.h"
 #include "store/dataset.h"
 
 namespace orvel::exchange {
+
+// How often the commands that walk the chart let pending window messages be
+// processed: every record would repaint the progress window for each (a
+// walk of 30,000 accounts then takes half a minute instead of a second or
+// two), while a hundred records pass in about a millisecond.
+inline constexpr int kWalkMessagesEvery = 100;
+
+// The posts of a batch command grouped into transactions of a database, so
+// that thousands of changed records do not each wait for the disk: a
+// transaction is committed after every so many posts and when the object
+// goes, also after an error (what was posted stays, as it would have post by
+// post). Not for changes that open transactions of their own (the rules'
+// sub-account moves and deletions), whose all-or-nothing an outer
+// transaction would take over. Inside a transaction already open, the outer
+// one decides.
+class PostBatches {
+public:
+    explicit PostBatches(store::Database& database, int postsPerTransaction = 1000);
+    ~PostBatches();
+    PostBatches(const PostBatches&) = delete;
+    PostBatches& operator=(const PostBatches&) = delete;
+    // After each post.
+    void Posted();
+
+private:
+    store::Database& database_;
+    int postsPerTransaction_;
+    bool owns_;
+    int pending_ = 0;
+};
 
 // Where a walk shows how far it got.
 class WalkProgress {
@@ -35,7 +66,10 @@ private:
 // What a visitor tells the walk after a record.
 enum class WalkStep {
     Next,  // go on with the following record
-    Stay,  // the visitor already stands on the record to visit next (it deleted or moved the last one)
+    // The visitor already stands on the record to visit next (it deleted the
+    // last one). Standing on a record visited before means the deleted
+    // records were the last ones: the walk ends.
+    Stay,
     Stop,  // the walk ends here
 };
 
@@ -56,6 +90,9 @@ public:
         // Asked right after the messages were processed: true ends the walk
         // (quietly: Run answers false).
         std::function<bool()> stopRequested;
+        // A flag on while the walk lives (the chart rules' BatchMode: no
+        // questions, no progress windows of their own), off again at its end.
+        bool* batchMode = nullptr;
     };
 
     // progress may be null (no progress shown).
@@ -93,6 +130,7 @@ private:
     Options options_;
     store::DataSet::Bookmark bookmark_;
     bool controlsDisabled_ = false;
+    bool batchModeSet_ = false;
     bool progressShown_ = false;
     int visited_ = 0;
 };

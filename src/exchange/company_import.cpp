@@ -1,7 +1,6 @@
 #include "exchange/company_import.h"
 
 #include <algorithm>
-#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -9,6 +8,7 @@
 
 #include "accounts/classification.h"
 #include "chart/cursor_scopes.h"
+#include "exchange/chart_batch.h"
 #include "store/company_settings.h"
 #include "store/schemas.h"
 #include "store/table_file.h"
@@ -54,28 +54,6 @@ std::string BranchFilter(const std::string& head) {
     for (char c : head) quoted += c == '\'' ? std::string("''") : std::string(1, c);
     return Format("(Classificacao>='%s') and (Classificacao<'%sA')", quoted, quoted);
 }
-
-// Events of a data set put aside while the import runs and given back at its
-// end: the window's reactions to each record (the row-change sequence, the
-// record page and focus on a new or edited record) are for the person's own
-// edits, not for a copy of thousands of accounts.
-class SuspendedEvents {
-public:
-    SuspendedEvents(DataSet& dataSet, std::initializer_list<DataSet::Event DataSet::*> events) : dataSet_(dataSet) {
-        for (auto event : events) saved_.emplace_back(event, std::exchange(dataSet_.*event, nullptr));
-    }
-    ~SuspendedEvents() { Restore(); }
-    SuspendedEvents(const SuspendedEvents&) = delete;
-    SuspendedEvents& operator=(const SuspendedEvents&) = delete;
-    void Restore() {
-        for (auto& [event, handler] : saved_) dataSet_.*event = std::move(handler);
-        saved_.clear();
-    }
-
-private:
-    DataSet& dataSet_;
-    std::vector<std::pair<DataSet::Event DataSet::*, DataSet::Event>> saved_;
-};
 
 // The destination's personal annotations: the window's table when it is open
 // (it is opened exclusively, so it is the only way in), else a table of the
@@ -183,46 +161,6 @@ private:
     DataSet::Bookmark selected_;
 };
 
-// The chart as the person left it, put back when the import ends: its
-// filter (the copy looks at every account, hidden or filtered out), the
-// account that was current, and its controls, told once of every change.
-class ChartRestorer {
-public:
-    explicit ChartRestorer(DataSet& chart, store::TLXAccountStructureField& classification)
-        : chart_(chart), filtered_(chart.Filtered()) {
-        if (!chart_.IsEmpty()) current_ = classification.AsString();
-        chart_.DisableControls();
-        chart_.SetFiltered(false);
-    }
-    ~ChartRestorer() {
-        try {
-            if (chart_.Editing()) chart_.Cancel();
-            chart_.SetFiltered(filtered_);
-        } catch (...) {
-        }
-        chart_.EnableControls();
-    }
-    ChartRestorer(const ChartRestorer&) = delete;
-    ChartRestorer& operator=(const ChartRestorer&) = delete;
-
-    // Back on the account that was current (the nearest one in
-    // classification order when it is no longer shown), with the window's
-    // events in place again, so that its row change runs once.
-    void ReturnToCurrent() {
-        chart_.SetFiltered(filtered_);
-        if (!current_) {
-            chart_.First();
-        } else if (!chart_.FindKey({Value{*current_}})) {
-            chart_.FindNearest({Value{*current_}});
-        }
-    }
-
-private:
-    DataSet& chart_;
-    bool filtered_;
-    std::optional<std::string> current_;
-};
-
 }  // namespace
 
 std::string ClassificationText(const std::string& editMask, const std::string& digits) {
@@ -267,10 +205,11 @@ void CompanySource::Open(const std::string& companyFolder, const std::string& co
     if (Origem.Exists() &&
         (Origem.FormatVersion().starts_with(std::string(store::kFirstFormatVersion).substr(0, 2)) ||
          OlderThanCurrent(Origem.UserVersion())))
-        throw Error(Format("O arquivo de Plano de Contas da Empresa \"%s\" não está atualizado!\r\nAbra a empresa de "
-                           "origem para que este arquivo seja atualizado. Depois volte para a empresa de Destino "
-                           "(\"%s\") para realizar a importação.",
-                           code, destinationCode));
+        throw OutdatedSourceError(
+            Format("O arquivo de Plano de Contas da Empresa \"%s\" não está atualizado!\r\nAbra a empresa de origem "
+                   "para que este arquivo seja atualizado. Depois volte para a empresa de Destino (\"%s\") para "
+                   "realizar a importação.",
+                   code, destinationCode));
     try {
         Origem.Open();
         Origem.SetIndexName(store::kIndexClassificacao);

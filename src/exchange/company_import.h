@@ -18,6 +18,13 @@ std::string ClassificationText(const std::string& editMask, const std::string& d
 // folder, sorted ignoring case. The open company is among them.
 std::vector<std::string> ListSourceCompanies(const std::string& dataFolder);
 
+// A source chart older than the current version: the person has to open that
+// company once, which brings its tables up to date.
+class OutdatedSourceError : public Error {
+public:
+    using Error::Error;
+};
+
 // The chart of another company, read to import a branch of it (the source
 // table "Origem"): the company's PlanoContas in the index "por
 // Classificação", opened shared in a database of its own that never writes.
@@ -33,8 +40,8 @@ public:
     // Closes the source, then opens the chart of the company folder whose
     // code is given. A chart older than the current version (or written in
     // the engine's first format) is refused with a message naming the source
-    // and the destination company (destinationCode); the source then stays
-    // closed.
+    // and the destination company (destinationCode), an OutdatedSourceError;
+    // the source then stays closed.
     void Open(const std::string& companyFolder, const std::string& code, const std::string& destinationCode);
     void Close();
     bool Active() const { return Origem.Active(); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "exchange/chart_walk.h"
 #include "store/dataset.h"
 
 namespace orvel::exchange {
@@ -80,7 +81,7 @@ struct TextExportResult {
 
 // Pending window messages are processed (and a stop request looked at)
 // after every so many records.
-inline constexpr int kExportMessagesEvery = 100;
+inline constexpr int kExportMessagesEvery = kWalkMessagesEvery;
 
 // Writes the title line (when asked and not empty) and a line for every
 // record of the data set in its current order and under its current filter

@@ -41,6 +41,19 @@ std::string FileErrorReason(int error) {
     }
 }
 
+void ReplaceFile(const std::string& written, const std::string& target) {
+    const int fd = ::open(written.c_str(), O_RDONLY | O_CLOEXEC);
+    int error = fd < 0 ? errno : 0;
+    if (fd >= 0) {
+        if (::fsync(fd) != 0) error = errno;
+        ::close(fd);
+    }
+    if (error == 0 && ::rename(written.c_str(), target.c_str()) != 0) error = errno;
+    if (error != 0)
+        throw Error(Format("Não foi possível gravar o arquivo \"%s\": %s. O arquivo anterior foi mantido.", target,
+                           FileErrorReason(error)));
+}
+
 AnsiTextFile::AnsiTextFile(std::string path) : path_(std::move(path)) {
     fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd_ < 0) {

@@ -47,6 +47,11 @@ private:
     size_t replaced_ = 0;
 };
 
+// Puts a complete file written beside `target` in its place: its bytes made
+// durable first, then renamed over the target, so that the target is always
+// either the old file or the whole new one.
+void ReplaceFile(const std::string& written, const std::string& target);
+
 // The Portuguese reason for a system error number ("disco cheio").
 std::string FileErrorReason(int error);
 

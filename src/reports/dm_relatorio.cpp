@@ -65,6 +65,7 @@ void TDmCustomRelatorio3::SetDesignerFolders() {
     frDesigner1.openFolder = Qs(ReportsFolder());
     frDesigner1.saveFolder = Qs(ReportsFolder());
     frDesigner1.templateFolder = Qs(TemplatesFolder());
+    frDesigner1.userFolder = Qs(UserReportsFolder());
 }
 
 void TDmCustomRelatorio3::frRelatorioGetValue(const QString& name, QVariant& value) {
@@ -128,6 +129,11 @@ std::string TDmRelatorio::SettingsFileName() const { return store::kOrvelIni; }
 std::string TDmRelatorio::TemplatesFolder() const { return store::ProgramDataFolder() + "Relatorios/Modelos"; }
 
 std::string TDmRelatorio::ReportsFolder() const { return store::ProgramDataFolder() + "Relatorios"; }
+
+std::string TDmRelatorio::UserReportsFolder() const {
+    const std::string folder = store::WritableProgramFolder() + "Relatorios";
+    return folder == ReportsFolder() ? std::string() : folder;
+}
 
 void TDmRelatorio::frRelatorioUserFunction(const QString& name, const QVariantList& arguments, QVariant& result) {
     TDmCustomRelatorio3::frRelatorioUserFunction(name, arguments, result);

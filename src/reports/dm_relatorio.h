@@ -28,6 +28,9 @@ public:
     virtual std::string TemplatesFolder() const = 0;
     // The folder of the report templates.
     virtual std::string ReportsFolder() const = 0;
+    // Where the person's new and changed reports go when the reports folder
+    // is read-only; empty (the default) when they are saved there.
+    virtual std::string UserReportsFolder() const { return {}; }
 
     // The engine's hooks: ApplicationTitle (ignoring case) is the program's
     // title; the functions are dispatched by name ignoring case; other names
@@ -58,6 +61,9 @@ public:
     std::string SettingsFileName() const override;  // "Orvel.ini"
     std::string TemplatesFolder() const override;   // <program folder>Relatorios/Modelos
     std::string ReportsFolder() const override;     // <program folder>Relatorios
+    // <writable program folder>Relatorios when that is not the reports
+    // folder (an installed program), else empty.
+    std::string UserReportsFolder() const override;
 
     void frRelatorioUserFunction(const QString& name, const QVariantList& arguments, QVariant& result) override;
 

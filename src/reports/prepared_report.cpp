@@ -92,12 +92,18 @@ void DrawFrame(QPainter& painter, const QRectF& rect, const Frame& frame, double
 void DrawTextLines(QPainter& painter, const QRectF& inner, const RecordStyle& style, const QString& text,
                    const QRectF* clip) {
     if (text.isEmpty()) return;
-    painter.setFont(style.font);
+    // Glyph advances are rounded at the device's resolution, and a line
+    // would come out wider or narrower than measured: the text is laid out
+    // at the measuring resolution and scaled down to the device.
+    const double scale = painter.device()->logicalDpiY() / kMeasureDpi;
+    QFont font = style.font;
+    font.setPointSizeF(style.font.pointSizeF() / scale);
+    painter.setFont(font);
     painter.setPen(style.textColor);
-    const QFontMetricsF metrics(style.font, painter.device());
+    const QFontMetricsF metrics(font, painter.device());
     const QStringList lines = text.split(QLatin1Char('\n'));
-    const double lineHeight = metrics.ascent() + metrics.descent();
-    const double leading = metrics.leading();
+    const double lineHeight = (metrics.ascent() + metrics.descent()) * scale;
+    const double leading = metrics.leading() * scale;
     const double block = lines.size() * lineHeight + (lines.size() - 1) * leading;
     double y = inner.top();
     if (style.alignment & Qt::AlignVCenter) y += (inner.height() - block) / 2;
@@ -109,10 +115,18 @@ void DrawTextLines(QPainter& painter, const QRectF& inner, const RecordStyle& st
     for (const QString& line : lines) {
         double x = inner.left();
         if (style.alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
-            const double advance = metrics.horizontalAdvance(line);
+            const double advance = metrics.horizontalAdvance(line) * scale;
             x = (style.alignment & Qt::AlignRight) ? inner.right() - advance : inner.left() + (inner.width() - advance) / 2;
         }
-        if (!line.isEmpty()) painter.drawText(QPointF(x, y + metrics.ascent()), line);
+        if (!line.isEmpty() && scale == 1) {  // a PDF, written at the measuring resolution
+            painter.drawText(QPointF(x, y + metrics.ascent()), line);
+        } else if (!line.isEmpty()) {
+            painter.save();
+            painter.translate(x, y + metrics.ascent() * scale);
+            painter.scale(scale, scale);
+            painter.drawText(QPointF(0, 0), line);
+            painter.restore();
+        }
         y += lineHeight + leading;
     }
     if (clip) painter.restore();

@@ -50,6 +50,10 @@ struct PreparedPage {
     std::vector<DrawRecord> records;
 };
 
+// Texts are measured, and drawn on every device, at this resolution, so a
+// line fits its box on screen, on paper and in a PDF alike.
+inline constexpr double kMeasureDpi = 1200;
+
 // Inner margins of text objects, in millimetres.
 inline constexpr double kTextPaddingX = 0.5;
 inline constexpr double kTextPaddingY = 0.25;

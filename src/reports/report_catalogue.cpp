@@ -106,12 +106,44 @@ void LoadReportFolder(ReportComponent& report, const QString& folder, CatalogueN
 }
 
 CatalogueNode LoadReportCatalogue(ReportComponent& report, const QString& reportsFolder, const QString& templatesFolder,
-                                  const QString& rootText) {
+                                  const QString& rootText, const QString& userFolder) {
     CatalogueNode root;
     root.kind = CatalogueNode::Root;
     root.text = rootText;
     LoadReportFolder(report, reportsFolder, root, true, templatesFolder, reportsFolder);
+    if (!userFolder.isEmpty() && !SameFolder(userFolder, reportsFolder) && QFileInfo(userFolder).isDir()) {
+        CatalogueNode own;
+        LoadReportFolder(report, userFolder, own, true, WithoutSeparator(userFolder) + QStringLiteral("/Modelos"),
+                         userFolder);
+        MergeCatalogue(root, std::move(own));
+    }
     return root;
+}
+
+void MergeCatalogue(CatalogueNode& into, CatalogueNode overlay) {
+    for (CatalogueNode& node : overlay.children) {
+        const auto same = [&](const CatalogueNode& existing) {
+            if (existing.kind != node.kind) return false;
+            if (node.kind == CatalogueNode::Group) return existing.text.compare(node.text, Qt::CaseInsensitive) == 0;
+            return QFileInfo(existing.templateFile).fileName().compare(QFileInfo(node.templateFile).fileName(),
+                                                                       Qt::CaseInsensitive) == 0;
+        };
+        const auto found = std::find_if(into.children.begin(), into.children.end(), same);
+        if (found == into.children.end()) {
+            into.children.push_back(std::move(node));
+        } else if (node.kind == CatalogueNode::Group) {
+            MergeCatalogue(*found, std::move(node));
+        } else {
+            *found = std::move(node);
+        }
+    }
+}
+
+QString UserCopyOf(const QString& file, const QString& reportsFolder, const QString& userFolder) {
+    if (userFolder.isEmpty() || reportsFolder.isEmpty()) return file;
+    const QString relative = QDir(WithoutSeparator(reportsFolder)).relativeFilePath(file);
+    if (relative.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(relative)) return file;
+    return WithoutSeparator(userFolder) + QLatin1Char('/') + relative;
 }
 
 void SortCatalogue(CatalogueNode& node) {

@@ -35,9 +35,23 @@ struct CatalogueNode {
 void LoadReportFolder(ReportComponent& report, const QString& folder, CatalogueNode& parent, bool topLevel,
                       const QString& templatesFolder, const QString& reportsFolder);
 
-// The whole catalogue under a root node named rootText.
+// The whole catalogue under a root node named rootText. With a userFolder
+// (where the person's own reports go when the reports folder is read-only),
+// its reports are laid over the others (MergeCatalogue); its Modelos
+// subfolder is not listed either.
 CatalogueNode LoadReportCatalogue(ReportComponent& report, const QString& reportsFolder, const QString& templatesFolder,
-                                  const QString& rootText);
+                                  const QString& rootText, const QString& userFolder = {});
+
+// Lays `overlay` over `into`: a group meets the group of the same name
+// (ignoring case), a report takes the place of the report of the same file
+// name in the same group (the person's copy of a shipped report), the rest
+// is added.
+void MergeCatalogue(CatalogueNode& into, CatalogueNode overlay);
+
+// Where the person's copy of a template is saved: the same place under
+// userFolder as the file has under reportsFolder. The file itself when there
+// is no userFolder or the file lies elsewhere.
+QString UserCopyOf(const QString& file, const QString& reportsFolder, const QString& userFolder);
 
 // Whether two folder paths are the same, ignoring case and a final separator.
 bool SameFolder(const QString& a, const QString& b);

@@ -23,10 +23,13 @@ void ReportComponent::Clear() {
 }
 
 void ReportComponent::LoadFromFile(const QString& fileName) {
+    // Read first: a file that is not a template leaves the component as it
+    // was, so nothing could later save an empty report over that file.
+    const bool exists = QFileInfo(fileName).isFile();
+    ReportTemplate loaded = exists ? LoadTemplateFile(fileName) : ReportTemplate{};
     fileName_ = fileName;
     Clear();
-    if (!QFileInfo(fileName).isFile()) return;
-    template_ = LoadTemplateFile(fileName);
+    if (exists) template_ = std::move(loaded);
 }
 
 ReportDataSet* ReportComponent::FindDataSet(const QString& name) const {

@@ -30,7 +30,7 @@ public:
 
     // Loads a template file. A missing file raises nothing and leaves an
     // empty report; a file that is not a template raises orvel::Error naming
-    // it and the problem. The file name is kept either way.
+    // it and the problem, and leaves the component as it was.
     void LoadFromFile(const QString& fileName);
     const QString& FileName() const { return fileName_; }
     void SetFileName(const QString& fileName) { fileName_ = fileName; }
@@ -86,6 +86,10 @@ struct ReportDesigner {
     QString openFolder;      // where templates are opened from
     QString saveFolder;      // where they are saved
     QString templateFolder;  // the items offered for a new report
+    // Where the person's new and changed reports go when the reports folder
+    // is read-only (an installed program): a copy of a shipped report takes
+    // its place in the catalogue. Empty: they go to saveFolder.
+    QString userFolder;
     QString scriptLanguage = QStringLiteral("JavaScript");
     ReportFont defaultFont;  // Arial 10
     bool forbidCreate = false;  // no new reports

@@ -22,9 +22,6 @@ namespace orvel::reports {
 
 namespace {
 
-// Texts are measured at a high resolution, where unhinted glyphs measure
-// what they measure on any device.
-constexpr double kMeasureDpi = 1200;
 constexpr double kPixelToMm = 25.4 / kMeasureDpi;
 constexpr double kEpsilon = 1e-6;
 

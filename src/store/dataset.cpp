@@ -1011,6 +1011,11 @@ DataSet::Bookmark DataSet::GetBookmark() const {
     return curRowId_;
 }
 
+DataSet::Bookmark DataSet::RecordBookmark() const {
+    if (readSlot_ && Active()) return table_->RowId(*readSlot_);
+    return GetBookmark();
+}
+
 bool DataSet::BookmarkValid(const Bookmark& bookmark) const {
     return Active() && bookmark && table_->SlotOf(*bookmark).has_value();
 }

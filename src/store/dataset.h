@@ -185,6 +185,9 @@ public:
 
     // --- bookmarks
     Bookmark GetBookmark() const;
+    // The bookmark of the record the fields read now: the one read in place
+    // (RowScope, ReadRecords), else the current one.
+    Bookmark RecordBookmark() const;
     void GotoBookmark(const Bookmark& bookmark);
     bool BookmarkValid(const Bookmark& bookmark) const;
 

@@ -425,7 +425,8 @@ void UpgradeTableFile(const std::string& path, const ProgressFunction& progress,
 }
 
 void CopyTableFile(const std::string& source, const std::string& destination) {
-    Connection connection(source, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, FileNameOf(source));
+    // Only read: the source may be a model in a folder nobody writes to.
+    Connection connection(source, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, FileNameOf(source));
     std::error_code ec;
     if (fs::exists(destination, ec)) throw Error(Format("O arquivo \"%s\" já existe.", FileNameOf(destination)));
     RemoveTableCompanions(destination);

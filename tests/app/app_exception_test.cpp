@@ -1,4 +1,7 @@
+#include <QDialogButtonBox>
+#include <QFile>
 #include <QKeyEvent>
+#include <QLibraryInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -152,6 +155,15 @@ private slots:
         QVERIFY(!application->OrvelApplication::notify(&receiver, &event));
         QCOMPARE(answerer.seen.size(), size_t(1));
         QVERIFY(answerer.seen[0].text.startsWith(QString::fromUtf8("Você está tentando cadastrar")));
+    }
+
+    // Qt's own buttons and dialogs speak the program's language (when Qt's
+    // translations are installed, as the package recommends).
+    void QtsOwnButtonsSpeakPortuguese() {
+        if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_pt_BR.qm"))
+            QSKIP("Qt's translations are not installed");
+        QDialogButtonBox box(QDialogButtonBox::Cancel);
+        QVERIFY(box.button(QDialogButtonBox::Cancel)->text().contains("Cancelar"));
     }
 
     void SilentAbortInAnEventHandlerShowsNothing() {

@@ -515,7 +515,8 @@ private slots:
                  Utf8("&Localizar..., Localizar especial..., Localizar Sintética, |, &Primeiro, &Anterior, &Seguinte, "
                       "&Último, |, &Incluir, A&lterar, Ocultar, Excluir definitivamente, Limpar comentários da ANS "
                       "(hidden), |, &Confirmar, Ca&ncelar"));
-        QCOMPARE(describe(window->mnuUtilitarios), Utf8("Gerar Back-up..., Restaurar Back-up..., |, Ajustar Sintéticas..."));
+        QCOMPARE(describe(window->mnuUtilitarios),
+                 Utf8("Gerar Back-up..., Restaurar Back-up..., |, Ajustar Sintéticas..., Comparar com Plano Padrão..."));
         QCOMPARE(describe(window->mnuAjuda), Utf8("Conteúdo da ajuda, |, Sobre..."));
         QCOMPARE(describe(window->mnuOrdenar),
                  Utf8("por &Classificação, por &Nome, por Nome do &último nível (hidden)"));

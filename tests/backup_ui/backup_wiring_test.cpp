@@ -8,11 +8,11 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <deque>
 #include <functional>
-#include <regex>
 
 #include "app/dlg_empresa.h"
 #include "app/form_principal.h"
@@ -131,12 +131,18 @@ TEST_F(BackupWiringTest, TheOpenCompanyClosesForTheDialogWhichWritesTheDefaultAr
               std::vector<std::string>{"dialog Gerar Back-up, open company \"\", chart closed"});
     const auto files = Seen(script.seen, "files");
     ASSERT_EQ(files.size(), 1u);
-    const std::regex proposal("files Salvar arquivo de Back-up em: \\| Arquivos de Back-up \\(\\*\\.bck \\*\\.bkx\\) \\| bck \\| " +
-                              (machine.BackupFolder() / "EMP").string() + "/BackupOrvel[0-9]{14}\\.bck");
-    EXPECT_TRUE(std::regex_match(files[0], proposal)) << files[0];
+    // The folder is matched literally: a temporary path may hold regex characters.
+    const QRegularExpression proposal(QRegularExpression::anchoredPattern(
+        "files Salvar arquivo de Back-up em: \\| Arquivos de Back-up \\(\\*\\.bck \\*\\.bkx\\) \\| bck \\| " +
+        QRegularExpression::escape(QString::fromStdString((machine.BackupFolder() / "EMP").string())) +
+        "/BackupOrvel[0-9]{14}\\.bck"));
+    EXPECT_TRUE(proposal.match(QString::fromStdString(files[0])).hasMatch()) << files[0];
     const std::vector<std::string> archives = FilesBelowFolder(machine.BackupFolder() / "EMP");
     ASSERT_EQ(archives.size(), 1u);
-    EXPECT_TRUE(std::regex_match(archives[0], std::regex("BackupOrvel[0-9]{14}\\.bck"))) << archives[0];
+    EXPECT_TRUE(QRegularExpression(QRegularExpression::anchoredPattern("BackupOrvel[0-9]{14}\\.bck"))
+                    .match(QString::fromStdString(archives[0]))
+                    .hasMatch())
+        << archives[0];
     EXPECT_EQ(FilesIn(machine.BackupFolder() / "EMP" / archives[0]),
               (std::vector<std::string>{"auxiliar.dat", "configuracoes.ini", "planocontas.dat"}));
     EXPECT_EQ(machine.ui.Calls("information:"), std::vector<std::string>{"information: O back-up foi gerado com sucesso!"});

@@ -34,7 +34,8 @@ void WriteCompanyFolder(const std::string& folder, const std::vector<Account>& a
                          .sintetica = analytic ? structure.ValueUpToLevel(level - 1) : structure.Value(),
                          .nivel = level,
                          .tipo = a.tipo,
-                         .status = a.status});
+                         .status = a.status,
+                         .memos = a.memos});
     }
     demo::WriteChartTable(folder, chart);
     Database database("Writer");

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ struct Account {
     std::string natureza = "D";
     int tipo = 0;
     int status = 0;
+    // Memo columns filled: column -> text.
+    std::map<std::string, std::string> memos = {};
 };
 
 // The digits of a masked classification.

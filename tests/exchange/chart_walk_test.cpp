@@ -80,6 +80,28 @@ TEST_F(WalkTest, RunningMovesOverTheRecordsAndComesBack) {
     EXPECT_EQ(visited, (std::vector<std::string>{"3", "31"}));
 }
 
+TEST_F(WalkTest, DeletingTheLastRecordsEndsTheWalkThere) {
+    // The data set stands on the record before the deleted ones at the end,
+    // which was visited already. The batch flag is on for the walk only.
+    std::vector<std::string> visited;
+    bool batchMode = false;
+    {
+        ChartWalk::Options options;
+        options.batchMode = &batchMode;
+        ChartWalk walk(chart, nullptr, options);
+        EXPECT_TRUE(walk.Run([&](store::DataSet& dataSet) {
+            EXPECT_TRUE(batchMode);
+            visited.push_back(Classification());
+            if (!Classification().starts_with("4")) return WalkStep::Next;
+            dataSet.Delete();
+            return WalkStep::Stay;
+        }));
+    }
+    EXPECT_FALSE(batchMode);
+    EXPECT_EQ(visited, (std::vector<std::string>{"3", "31", "311", "3112", "311205", "312", "321", "4", "41"}));
+    EXPECT_EQ(Classification(), "312");
+}
+
 TEST_F(WalkTest, AStopRequestIsLookedAtAfterTheMessagesAtTheirTurn) {
     std::vector<int> askedAfter;
     ChartWalk::Options options;
@@ -111,8 +133,13 @@ TEST_F(WalkTest, AnErrorEndsTheWalkWithEverythingPutBack) {
             if (reading)
                 walk.Read([&](store::DataSet&) { fail(); });
             else
-                walk.Run([&](store::DataSet&) {
+                walk.Run([&](store::DataSet& dataSet) {
+                    // The change refused with the error is not posted on the
+                    // way back.
+                    dataSet.Edit();
+                    company.store.tblPlanoNome->SetAsString("Alterada");
                     fail();
+                    dataSet.Post();
                     return WalkStep::Next;
                 });
             FAIL() << "no error";
@@ -122,7 +149,45 @@ TEST_F(WalkTest, AnErrorEndsTheWalkWithEverythingPutBack) {
         EXPECT_FALSE(company.ui.progressVisible);
         EXPECT_EQ(Classification(), "312");
         EXPECT_FALSE(chart.ControlsDisabled());
+        EXPECT_EQ(chart.State(), store::DataSetState::Browse);
     }
+    EXPECT_EQ(company.Shown().size(), 9u);
+    company.Select("3112");
+    EXPECT_NE(company.store.tblPlanoNome->AsString(), "Alterada");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostBatches, WhatWasPostedStaysOnDiskWhenAnErrorEndsTheWork) {
+    fixture::BrowseCompany company;
+    store::Database& database = company.store.conMaster;
+    store::DataSet& chart = company.store.tblPlano;
+    EXPECT_THROW(
+        {
+            PostBatches posts(database, 2);
+            for (const char* account : {"3", "31", "311"}) {
+                company.Select(account);
+                chart.Edit();
+                company.store.tblPlanoNome->SetAsString("Lote");
+                chart.Post();
+                posts.Posted();
+            }
+            throw Error("falhou");
+        },
+        Error);
+    EXPECT_FALSE(database.InTransaction());
+    // Read by another connection: the three names are in the file.
+    store::Database reader("Leitor");
+    reader.SetFolder(company.store.GetCompanyFolder());
+    store::DataSet table;
+    table.SetDatabase(&reader);
+    table.SetTableName("PlanoContas");
+    table.Open();
+    int renamed = 0;
+    for (table.First(); !table.Eof(); table.Next()) renamed += table.FieldByName("Nome")->AsString() == "Lote";
+    EXPECT_EQ(renamed, 3);
 }
 
 }  // namespace

@@ -83,8 +83,7 @@ TEST_F(ImportWiringTest, TheCommandsAreHiddenUntilTheMaintenanceCommandsAreShown
     // Hidden, it does not run, not even from a key.
     EXPECT_FALSE(window->actImportar->Execute());
     EXPECT_FALSE(window->mnuManutencao->menuAction()->isVisible());
-    ASSERT_FALSE(window->mnuManutencao->actions().isEmpty());
-    EXPECT_EQ(window->mnuManutencao->actions().first(), wiring->Importarcomentrios1);
+    EXPECT_TRUE(window->mnuManutencao->actions().contains(wiring->Importarcomentrios1));
     EXPECT_EQ(wiring->Importarcomentrios1->text(), QString::fromUtf8("Importar comentários"));
     window->ShowMaintenanceCommands();
     EXPECT_TRUE(window->actImportar->isVisible());

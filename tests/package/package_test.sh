@@ -27,7 +27,7 @@ grep -q "libqt6widgets6" <<<"$(dpkg-deb --field "$deb" Depends)" || fail "depend
 
 contents=$(dpkg-deb --contents "$deb" | awk '{print $NF}')
 for path in ./usr/bin/orvel ./usr/bin/orvel-tool \
-    ./usr/share/orvel/Relatorios/ ./usr/share/orvel/Modelo/ \
+    ./usr/share/orvel/Relatorios/ ./usr/share/orvel/Modelo/Plano.DAT \
     ./usr/share/orvel/Dados/ANS/PlanoContas.DAT ./usr/share/orvel/Dados/PEQUENA/Configuracoes.ini \
     ./usr/share/orvel/Dados/ANTIGA/PlanoContas.DAT \
     ./usr/share/applications/orvel.desktop ./usr/share/metainfo/example.lorvantix.orvel.metainfo.xml \

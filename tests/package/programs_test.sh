@@ -52,6 +52,13 @@ fi
 [ -d "$base/Dados/PEQUENA" ] || fail "demo company not created in $base/Dados"
 "$bin/orvel-tool" check "$base/Dados/PEQUENA" > "$work/check" || fail "check: $(cat "$work/check")"
 tail -1 "$work/check" | grep -qx ok || fail "check: $(cat "$work/check")"
+if [ "$mode" = installed ]; then
+  # The companion exports go to the per-user folder, from the shipped model.
+  out=$("$bin/orvel-tool" export-brisum "$base/Dados/PEQUENA") || fail "export-brisum: $out"
+  grep -qx "table ${base}Brisum/Plano.DAT" <<<"$out" || fail "export-brisum wrote elsewhere: $out"
+  out=$("$bin/orvel-tool" export-kelvra "$base/Dados/PEQUENA") || fail "export-kelvra: $out"
+  grep -qx "file ${base}Kelvra/Plano.txt" <<<"$out" || fail "export-kelvra wrote elsewhere: $out"
+fi
 
 # The only company opens without a question; the termination request comes
 # once the program notes it (SIGTERM among the caught signals).

@@ -155,6 +155,15 @@ TEST(TemplateXml, TheComponentLoadsFilesAndTakesAMissingOneForAnEmptyReport) {
     EXPECT_TRUE(component.Template().bands.empty());
     EXPECT_EQ(component.FileName().toStdString(), (folder / "Nenhum.fr3").string());
 
+    // A damaged file leaves the component as it was: nothing could then save
+    // an empty report over the damaged one.
+    component.LoadFromFile(file);
+    const QString damaged = QString::fromStdString((folder / "Danificado.fr3").string());
+    testing::WriteTextFile(folder / "Danificado.fr3", "<Report version=\"1\"><Band");
+    EXPECT_THROW(component.LoadFromFile(damaged), Error);
+    EXPECT_EQ(component.FileName(), file);
+    EXPECT_EQ(component.StoredName(), "Balancete");
+
     std::filesystem::create_directory(folder / "Pasta.fr3");
     EXPECT_THROW(SaveTemplateFile(EveryFeature(), QString::fromStdString((folder / "Pasta.fr3").string())), Error);
 }

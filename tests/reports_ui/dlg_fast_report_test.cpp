@@ -3,6 +3,8 @@
 // what each button does.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -142,6 +144,13 @@ TEST_F(CatalogueTest, TemplatesAreListedByTheirStoredNamesInGroups) {
     // A template the engine cannot read is listed with its problem.
     dialog->SelectReportNode("quebrado");
     EXPECT_TRUE(dialog->mmoReportComment->toPlainText().contains("tipo de banda desconhecido"));
+    // Modifying it stops at the problem: no designer on an empty report that
+    // could be saved over the file.
+    dialog->btnDesign->click();
+    ASSERT_EQ(testing::HandlerErrors().size(), 1u);
+    EXPECT_NE(testing::HandlerErrors()[0].find("quebrado.fr3"), std::string::npos);
+    EXPECT_TRUE(designerCalls.isEmpty());
+    testing::HandlerErrors().clear();
 
     dialog->SelectReportNode(QString::fromUtf8("Contábeis"));
     EXPECT_EQ(dialog->edtReportName->text(), QString::fromUtf8("Contábeis"));
@@ -220,6 +229,9 @@ TEST_F(CatalogueTest, AnEngineErrorReachesTheHandlerAndTheDialogStays) {
 TEST_F(CatalogueTest, NovoAndModificarOpenTheDesignerAndSelectTheReportAfterwards) {
     const auto root = reports / "Relatorios";
     WriteReport(root / "a.fr3", "Antigo");
+    // Loaded after a.fr3 (groups come after files): the rebuild leaves the
+    // component on it, and still the designed report is the one selected.
+    WriteReport(root / "Grupo" / "b.fr3", "Outro");
     auto dialog = Open();
 
     // Modificar: the designer renames the report and saves it.
@@ -243,7 +255,35 @@ TEST_F(CatalogueTest, NovoAndModificarOpenTheDesignerAndSelectTheReportAfterward
     dialog->btnNew->click();
     EXPECT_EQ(designerCalls.last(), "novo");
     EXPECT_EQ(dialog->SelectedNode()->text(0), QString::fromUtf8("Novo relatório"));
-    EXPECT_EQ(Tree(*dialog).size(), 3);
+    EXPECT_EQ(Tree(*dialog).size(), 5);
+
+    // A report renamed in the designer the preview opened: the tree shows it.
+    dialog->Preview = [&](ReportComponent& report, ReportDesigner*, QWidget*) {
+        report.Template().options.name = "Visto e mudado";
+        // A later second on disk, whatever the file system's clock grain.
+        SaveTemplateFile(report.Template(), report.FileName());
+        QFile(report.FileName()).setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    };
+    dialog->SelectReportNode("Renomeado");
+    dialog->btnPreview->click();
+    EXPECT_EQ(dialog->SelectedNode()->text(0), "Visto e mudado");
+}
+
+TEST_F(CatalogueTest, ThePersonsOwnReportsAreListedWithTheShippedOnesAndACopyTakesTheOriginalsPlace) {
+    const auto shipped = reports / "Relatorios";
+    const auto own = reports / "Usuario";
+    WriteReport(shipped / "Plano" / "plano.fr3", "Plano");
+    WriteReport(shipped / "Plano" / "outro.fr3", "Outro");
+    WriteReport(shipped / "Modelos" / "modelo.fr3", "Modelo");
+    WriteReport(own / "plano" / "PLANO.fr3", "Plano alterado");
+    WriteReport(own / "Novos" / "novo.fr3", "Novo");
+    WriteReport(own / "Modelos" / "meu.fr3", "Meu modelo");
+    designer.userFolder = QString::fromStdString(own.string());
+    auto dialog = Open();
+    EXPECT_EQ(Tree(*dialog), QStringList({"test_reports_ui [0]", "  Novos [1]", "    Novo [3]", "  Plano [1]",
+                                          "    Outro [3]", "    Plano alterado [3]"}));
+    dialog->SelectReportNode("Plano alterado");
+    EXPECT_EQ(dialog->SelectedNode()->TemplateFile.toStdString(), (own / "plano" / "PLANO.fr3").string());
 }
 
 TEST_F(CatalogueTest, ShowReportCatalogueOpensModallyOnTheNodeToSelect) {

@@ -85,6 +85,10 @@ TEST(BuildChart, AppliesDetails) {
         {"219", "ClassAnterior", "218"},
         {"121119011", "Funcao2", "Comentário"},
         {"121119011", "Anotacao", "Conferir"},
+        // Values of the list replaced, as a revised chart gives them.
+        {"121", "Nome", "DISPONIBILIDADES"},
+        {"121", "Natureza", "C"},
+        {"121", "Analitica", "S"},
     };
     const std::vector<ChartAccount> chart = BuildChart(definition);
     const ChartAccount& redutora = Account(chart, "219");
@@ -94,6 +98,10 @@ TEST(BuildChart, AppliesDetails) {
     EXPECT_EQ(Account(chart, "121119011").memos.at("Funcao2"), "Comentário");
     EXPECT_EQ(Account(chart, "121119011").anotacao, "Conferir");
     EXPECT_EQ(Account(chart, "21").tipo, 1);
+    const ChartAccount& disponivel = Account(chart, "121");
+    EXPECT_EQ(disponivel.nome, "DISPONIBILIDADES");
+    EXPECT_EQ(disponivel.natureza, "C");
+    EXPECT_TRUE(disponivel.analitica);
 }
 
 TEST(BuildChart, RefusesBadSources) {
@@ -112,6 +120,9 @@ TEST(BuildChart, RefusesBadSources) {
         {{{"1", "X", {}, ""}}, {{"1", "Tipo", "6"}}, "Tipo of 1 must be 0 to 5"},
         {{{"1", "X", {}, ""}}, {{"1", "Status", "x"}}, "Status of 1 must be 0 to 1"},
         {{{"1", "X", {}, ""}}, {{"1", "Funcao", "a"}, {"1", "Funcao", "b"}}, "Funcao of 1 is given twice"},
+        {{{"1", "X", {}, ""}}, {{"1", "Natureza", "X"}}, "Natureza of 1 must be D or C"},
+        {{{"1", "X", {}, ""}}, {{"1", "Analitica", "A"}}, "Analitica of 1 must be S or N"},
+        {{{"1", "X", {}, ""}}, {{"1", "Nome", ""}}, "Nome of 1 is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -56,7 +56,7 @@ function(expect_rows expected)
   endif()
 endfunction()
 expect_rows("ATIVO|Ativo Circulante|Disponível|Caixa|Bancos|PASSIVO|Circulante")
-expect_rows("ATIVO|Ativo Circulante|Bancos|Caixa|Circulante|Disponível|PASSIVO" --order nome)
+expect_rows("ATIVO|Ativo Circulante|Bancos|Caixa|Circulante|Disponível|PASSIVO" --order name)
 expect_rows("ATIVO|PASSIVO" --level 1)
 expect_rows("Disponível|Caixa|Bancos" --branch 1.2.1)
 expect_rows("Disponível" --branch 121 --level 3 --format csv)
@@ -74,10 +74,10 @@ if(NOT text MATCHES "1\\.2\\.1\\.1 +Caixa +Analítica +Devedora")
 endif()
 
 # Errors.
-expect(1 "" "No company folder with a chart table at ${WORK}/NADA\n" report ${WORK}/NADA "Plano de Contas" ${WORK}/x.pdf)
+expect(1 "" "No company folder ${WORK}/NADA\n" report ${WORK}/NADA "Plano de Contas" ${WORK}/x.pdf)
 expect(1 "" "No report template Balanço (neither a file nor a report of ${SHIPPED})\n"
        report ${company} Balanço ${WORK}/x.pdf --reports ${SHIPPED})
-expect(2 "" "orvel-tool: --format takes pdf, csv, txt, html, png or xlsx\nUsage: orvel-tool report FOLDER TEMPLATE OUTPUT [--format pdf|csv|txt|html|png|xlsx] [--order classificacao|nome|ultimo-nivel] [--level N] [--branch C] [--hide-hidden] [--reports FOLDER] | report --list [--reports FOLDER]\n"
+expect(2 "" "orvel-tool: --format takes pdf, csv, txt, html, png or xlsx\nUsage: orvel-tool report FOLDER TEMPLATE OUTPUT [--format pdf|csv|txt|html|png|xlsx] [--order classification|name|last-level] [--level N] [--branch CLASSIFICATION] [--show-hidden] [--reports FOLDER] | report --list [--reports FOLDER]\n"
        report ${company} "Plano de Contas" ${WORK}/x.pdf --format doc --reports ${SHIPPED})
 file(WRITE ${WORK}/quebrado.fr3 "<Report><Band type=\"Nada\"/></Report>")
 expect(1 "" "O modelo de relatório \"${WORK}/quebrado.fr3\" não pôde ser lido: tipo de banda desconhecido: \"Nada\" (linha 1).\n"

@@ -101,6 +101,17 @@ void ApplyDetail(ChartAccount& account, const AccountDetail& detail) {
         account.classAnterior = detail.value;
     } else if (detail.column == "Anotacao") {
         account.anotacao = detail.value;
+    } else if (detail.column == "Nome") {
+        if (detail.value.empty()) throw Error("Nome of " + detail.classification + " is empty");
+        account.nome = detail.value;
+    } else if (detail.column == "Natureza") {
+        if (detail.value != "D" && detail.value != "C")
+            throw Error("Natureza of " + detail.classification + " must be D or C");
+        account.natureza = detail.value;
+    } else if (detail.column == "Analitica") {
+        if (detail.value != "S" && detail.value != "N")
+            throw Error("Analitica of " + detail.classification + " must be S or N");
+        account.analitica = detail.value == "S";
     } else if (IsMemoColumn(detail.column)) {
         account.memos[detail.column] = detail.value;
     } else {

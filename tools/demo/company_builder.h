@@ -21,9 +21,10 @@ struct ListedAccount {
 };
 
 // A value one account gets beyond the list: "Tipo", "Status",
-// "ClassAnterior", one of the nine comment memos ("Funcao" ... "Observacao3")
-// or "Anotacao", the personal annotation (kept in the annotations table, not
-// in the chart). Columns the chart's version lacks are left out.
+// "ClassAnterior", one of the nine comment memos ("Funcao" ... "Observacao3"),
+// "Anotacao", the personal annotation (kept in the annotations table, not in
+// the chart), or a value of the list replaced: "Nome", "Natureza" (D or C),
+// "Analitica" (S or N). Columns the chart's version lacks are left out.
 struct AccountDetail {
     std::string classification;
     std::string column;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "command.h"
+#include "util/errors.h"
 #include "util/text.h"
 
 namespace orvel::tool {
@@ -49,6 +50,14 @@ inline void WarnLongCompanyCode(const std::string& folder) {
     std::filesystem::path path = std::filesystem::path(folder).lexically_normal();
     if (!path.has_filename()) path = path.parent_path();
     if (CharacterCount(path.filename().string()) > 8) std::cerr << "note: Orvel lists only company folders of at most 8 characters\n";
+}
+
+// Lines of a message for the terminal.
+inline std::string TerminalText(const std::string& text) {
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) lines += text[i];
+    return lines;
 }
 
 }  // namespace orvel::tool

@@ -2,49 +2,20 @@
 #include <iostream>
 #include <map>
 
-#include "accounts/account_structure.h"
 #include "cmd_company_common.h"
 #include "exchange/text_export.h"
 #include "exchange/text_file.h"
-#include "store/company_settings.h"
-#include "store/company_store.h"
+#include "open_company.h"
 #include "store/dataset.h"
-#include "store/schemas.h"
-#include "store/table_file.h"
 #include "util/errors.h"
-#include "util/files.h"
 #include "util/text.h"
+#include "view_options.h"
 
 namespace {
 
 using namespace orvel;
 namespace fs = std::filesystem;
 
-// The program upgrades an old company when it opens it; this command only
-// reads, so it refuses what the opening would have to change.
-void RefuseOldCompany(const std::string& folder) {
-    const std::string chartPath = store::ResolveTablePath(folder, "PlanoContas");
-    if (!store::TableFileExists(folder, "PlanoContas")) throw Error("No chart table PlanoContas.DAT in " + folder);
-    const std::string upgrade = ": open it in Orvel once (which upgrades it), then export";
-    std::vector<std::string> tables;
-    ListFiles(WithTrailingDelimiter(folder) + "*.DAT", tables);
-    for (const std::string& table : tables) {
-        if (store::ReadTableFormatVersion(WithTrailingDelimiter(folder) + table).starts_with("1."))
-            throw Error("The table " + table + " of " + folder + " is in the first file format" + upgrade);
-    }
-    store::Database database("Export");
-    database.SetFolder(folder);
-    store::DataSet chart;
-    chart.SetDatabase(&database);
-    chart.SetTableName("PlanoContas");
-    const store::TableVersion version = chart.UserVersion();
-    if (!(version == store::kChartVersion42))
-        throw Error("The chart of " + folder + " is at version " + std::to_string(version.major) + "." +
-                    std::to_string(version.minor) + upgrade);
-    if (!store::TableFileExists(folder, "Auxiliar")) throw Error("The company " + folder + " has no annotations table" + upgrade);
-}
-
-const std::map<std::string, int> kOrders{{"classification", 1}, {"name", 2}, {"last-level", 3}};
 const std::map<std::string, int> kSeparatorNames{{"comma", 0}, {"semicolon", 1}, {"tab", 2}, {"space", 3}};
 const std::map<std::string, int> kQualifierNames{{"double", 0}, {"single", 1}, {"none", 2}};
 
@@ -86,8 +57,8 @@ std::vector<store::Field*> ChosenFields(store::DataSet& chart, const tool::Parse
 
 int Run(const std::vector<std::string>& args) {
     const tool::ParsedArguments parsed =
-        tool::ParseArguments(args, {"--fields", "--format", "--separator", "--qualifier", "--order", "--level", "--branch"},
-                             {"--no-titles", "--show-hidden"});
+        tool::ParseArguments(args, tool::WithViewValueOptions({"--fields", "--format", "--separator", "--qualifier"}),
+                             tool::WithViewSwitches({"--no-titles"}));
     if (parsed.operands.size() != 2) throw tool::UsageError{"export takes a company folder and an output file"};
     exchange::TextExportOptions options;
     const std::string format = parsed.Value("--format", "fixed");
@@ -96,35 +67,10 @@ int Run(const std::vector<std::string>& args) {
     options.separator = exchange::kSeparators[static_cast<size_t>(Choice(kSeparatorNames, parsed, "--separator", "comma"))].text;
     options.qualifier = exchange::kQualifiers[static_cast<size_t>(Choice(kQualifierNames, parsed, "--qualifier", "double"))].text;
     options.includeTitles = !parsed.switches.count("--no-titles");
-    const int order = Choice(kOrders, parsed, "--order", "classification");
 
-    fs::path folder = fs::absolute(parsed.operands[0]).lexically_normal();
-    if (!folder.has_filename()) folder = folder.parent_path();
-    if (!fs::is_directory(folder)) throw Error("No company folder " + parsed.operands[0]);
-    RefuseOldCompany(folder.string());
-
-    // The company as the program opens it: its masks, the chosen order and
-    // the filters of the main window.
-    store::CompanyStore store;
-    store.SetCompanyFolder(folder.string());
-    const store::CompanySettings settings = store::ReadCompanySettings(folder.string(), folder.filename().string());
-    store.SetClassificationMask(settings.emptyMask);
-    store.SetPreviousClassificationMask(settings.emptyMaskAnterior);
-    TLXAccountStructure branch(settings.emptyMask);
-    const int maxLevel = branch.Structure().Count();
-    int level = maxLevel;
-    if (parsed.options.count("--level")) {
-        level = StrToIntDef(parsed.Value("--level"), 0);
-        if (level < 1 || level > maxLevel)
-            throw tool::UsageError{"--level takes a level from 1 to " + std::to_string(maxLevel)};
-    }
-    branch.SetValue(DigitsOnly(parsed.Value("--branch")));
-    store::DataSet& chart = store.tblPlano;
-    chart.SetIndexName(store::ChartOrderIndex(order));
-    const std::string filter =
-        store::ChartFilterExpression(level, maxLevel, branch.Value(), parsed.switches.count("--show-hidden") > 0);
-    chart.SetFilter(filter);
-    chart.SetFiltered(!filter.empty());
+    tool::ToolCompany company(parsed.operands[0], {.refuseUpgrade = true});
+    tool::ApplyViewOptions(company.store, parsed);
+    store::DataSet& chart = company.store.tblPlano;
     const std::vector<store::Field*> fields = ChosenFields(chart, parsed);
 
     const std::string output = parsed.operands[1];
@@ -140,8 +86,8 @@ int Run(const std::vector<std::string>& args) {
 const tool::Registration reg{
     {"export",
      "export FOLDER OUTPUT [--fields \"Label,Label,...\"] [--format fixed|delimited] "
-     "[--separator comma|semicolon|tab|space] [--qualifier double|single|none] [--no-titles] "
-     "[--order classification|name|last-level] [--level N] [--branch CLASSIFICATION] [--show-hidden]",
+     "[--separator comma|semicolon|tab|space] [--qualifier double|single|none] [--no-titles] " +
+         std::string(tool::kViewOptionsUsage),
      "Writes the chart of the company in FOLDER to a text file as Orvel's \"Exportar...\" does for the same "
      "choices: the fields named by their labels (all, by default), fixed width (default) or delimited, in the "
      "order and under the level and branch filters given; hidden accounts only with --show-hidden.",

@@ -1,28 +1,22 @@
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
 
-#include "accounts/account_structure.h"
 #include "cmd_company_common.h"
 #include "command.h"
+#include "open_company.h"
 #include "reports/dm_relatorio.h"
 #include "reports/report_catalogue.h"
 #include "reports/report_export.h"
-#include "store/company_settings.h"
 #include "store/company_store.h"
-#include "store/database.h"
-#include "store/schemas.h"
-#include "store/table_file.h"
 #include "util/errors.h"
-#include "util/text.h"
+#include "view_options.h"
 
 namespace {
 
 using namespace orvel;
-namespace fs = std::filesystem;
 
 // Pages are measured and painted with QtGui, which needs an application
 // object; without a display it paints offscreen.
@@ -48,14 +42,6 @@ private:
 };
 
 QString Qs(const std::string& text) { return QString::fromStdString(text); }
-
-const char* IndexOfOrder(const std::string& order) {
-    const std::string folded = FoldedText(order);
-    if (folded == "1" || folded == "classificacao" || folded == "classificação") return store::kIndexClassificacao;
-    if (folded == "2" || folded == "nome") return store::kIndexNome;
-    if (folded == "3" || folded == "ultimo-nivel" || folded == "último-nível") return store::kIndexUltimoNivel;
-    throw tool::UsageError{"--order takes classificacao, nome or ultimo-nivel (or 1, 2, 3)"};
-}
 
 void PrintNode(const reports::CatalogueNode& node, int depth) {
     const std::string indent(static_cast<size_t>(depth) * 2, ' ');
@@ -85,71 +71,42 @@ QString FindInCatalogue(const reports::CatalogueNode& node, const QString& name)
     return {};
 }
 
-// The company of a folder opened as the program opens it: its chart (the
-// tables brought up to date first), its masks and its company list.
-void OpenCompany(store::CompanyStore& store, const fs::path& folder) {
-    store::AddPassword(store::kTablePassword);
-    const std::string code = folder.filename().string();
-    store.SetCompanyFolder(folder.string());
-    const store::CompanySettings settings = store::ReadCompanySettings(folder.string(), code);
-    store.SetClassificationMask(settings.emptyMask.empty() ? store::kDefaultEmptyMask : settings.emptyMask);
-    if (!settings.emptyMaskAnterior.empty()) store.SetPreviousClassificationMask(settings.emptyMaskAnterior);
-    store.FillCompanyList(folder.parent_path().string() + "/", {code});
-    store.tblEmpresa.FindKey({store::Value{code}});
-}
-
-// The grid's order and filters from the command line.
-void ApplyView(store::CompanyStore& store, const tool::ParsedArguments& parsed) {
-    store::DataSet& chart = store.tblPlano;
-    chart.SetIndexName(IndexOfOrder(parsed.Value("--order", "classificacao")));
-    const int maxLevel = store.tblPlanoClassificacao->Structure().Count();
-    int level = maxLevel;
-    if (parsed.options.count("--level")) {
-        level = StrToIntDef(parsed.Value("--level"), 0);
-        if (level < 1 || level > maxLevel)
-            throw tool::UsageError{"--level takes a level from 1 to " + std::to_string(maxLevel)};
-    }
-    const std::string branch = DigitsOnly(parsed.Value("--branch"));
-    if (parsed.options.count("--branch") && branch.empty()) throw tool::UsageError{"--branch takes a classification"};
-    const std::string filter = store::ChartFilterExpression(level, maxLevel, branch, !parsed.switches.count("--hide-hidden"));
-    chart.SetFilter(filter);
-    chart.SetFiltered(!filter.empty());
-    chart.First();
-}
-
 int Run(const std::vector<std::string>& args) {
     const tool::ParsedArguments parsed =
-        tool::ParseArguments(args, {"--format", "--order", "--level", "--branch", "--reports"}, {"--list", "--hide-hidden"});
+        tool::ParseArguments(args, tool::WithViewValueOptions({"--format", "--reports"}), tool::WithViewSwitches({"--list"}));
     HeadlessApplication application;
-    store::CompanyStore store;
-    reports::TDmRelatorio dm(store);
-    const QString reportsFolder = parsed.options.count("--reports") ? Qs(parsed.Value("--reports")) : Qs(dm.ReportsFolder());
-    const QString templatesFolder = parsed.options.count("--reports") ? reportsFolder + "/Modelos" : Qs(dm.TemplatesFolder());
-    auto catalogue = [&] {
-        reports::CatalogueNode root = reports::LoadReportCatalogue(dm.frRelatorio, reportsFolder, templatesFolder,
-                                                                   QStringLiteral("Orvel"));
+    // The catalogue of the shipped reports with the person's own (of an
+    // installed program), or of the folder given.
+    auto reportsFolder = [&](const reports::TDmRelatorio& dm) {
+        return parsed.options.count("--reports") ? Qs(parsed.Value("--reports")) : Qs(dm.ReportsFolder());
+    };
+    auto catalogue = [&](reports::TDmRelatorio& dm) {
+        const QString folder = reportsFolder(dm);
+        const QString templates = parsed.options.count("--reports") ? folder + "/Modelos" : Qs(dm.TemplatesFolder());
+        const QString userFolder = parsed.options.count("--reports") ? QString() : Qs(dm.UserReportsFolder());
+        reports::CatalogueNode root =
+            reports::LoadReportCatalogue(dm.frRelatorio, folder, templates, QStringLiteral("Orvel"), userFolder);
         reports::SortCatalogue(root);
         return root;
     };
 
     if (parsed.switches.count("--list")) {
         if (!parsed.operands.empty()) throw tool::UsageError{"report --list takes no operands"};
-        PrintNode(catalogue(), 0);
+        store::CompanyStore noCompany;
+        reports::TDmRelatorio dm(noCompany);
+        PrintNode(catalogue(dm), 0);
         return 0;
     }
     if (parsed.operands.size() != 3) throw tool::UsageError{"report takes a company folder, a template and an output file"};
 
-    fs::path folder = fs::absolute(parsed.operands[0]).lexically_normal();
-    if (!folder.has_filename()) folder = folder.parent_path();
-    if (!fs::is_directory(folder) || !store::TableFileExists(folder.string(), "PlanoContas"))
-        throw Error("No company folder with a chart table at " + parsed.operands[0]);
-
+    tool::ToolCompany company(parsed.operands[0]);
+    reports::TDmRelatorio dm(company.store);
     QString templateFile = Qs(parsed.operands[1]);
     if (!QFileInfo(templateFile).isFile()) {
-        templateFile = FindInCatalogue(catalogue(), templateFile);
+        templateFile = FindInCatalogue(catalogue(dm), templateFile);
         if (templateFile.isEmpty())
             throw Error("No report template " + parsed.operands[1] + " (neither a file nor a report of " +
-                        reportsFolder.toStdString() + ")");
+                        reportsFolder(dm).toStdString() + ")");
     }
 
     const QString output = Qs(parsed.operands[2]);
@@ -158,22 +115,20 @@ int Run(const std::vector<std::string>& args) {
     if (!reports::ExportFormatFromName(formatName, format) && parsed.options.count("--format"))
         throw tool::UsageError{"--format takes pdf, csv, txt, html, png or xlsx"};
 
-    OpenCompany(store, folder);
-    ApplyView(store, parsed);
+    tool::ApplyViewOptions(company.store, parsed);
     dm.frRelatorio.LoadFromFile(templateFile);
     dm.frRelatorio.PrepareReport();
     const QStringList written = reports::ExportReport(dm.frRelatorio.Prepared(), format, output);
     std::cout << "report: " << dm.frRelatorio.StoredName().toStdString() << "\n"
               << "pages: " << dm.frRelatorio.Prepared().PageCount() << "\n";
     for (const QString& file : written) std::cout << "written: " << file.toStdString() << "\n";
-    store.SetCompanyFolder("");
     return 0;
 }
 
 const tool::Registration reg{
     {"report",
-     "report FOLDER TEMPLATE OUTPUT [--format pdf|csv|txt|html|png|xlsx] [--order classificacao|nome|ultimo-nivel] "
-     "[--level N] [--branch C] [--hide-hidden] [--reports FOLDER] | report --list [--reports FOLDER]",
+     "report FOLDER TEMPLATE OUTPUT [--format pdf|csv|txt|html|png|xlsx] " + std::string(tool::kViewOptionsUsage) +
+         " [--reports FOLDER] | report --list [--reports FOLDER]",
      "Runs a report template (a file, or a report of the catalogue by name) on the company in FOLDER with the grid's "
      "order and filters, and writes OUTPUT in the format its extension names; --list prints the catalogue.",
      Run}};

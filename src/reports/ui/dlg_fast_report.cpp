@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCollator>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -207,7 +209,6 @@ void TDlgFastReport::LoadReportTree() {
     trvReports->setSortingEnabled(false);
     TTreeNodeReport* root = RootNode();
     qDeleteAll(root->takeChildren());
-    CatalogueNode catalogue;
     struct Restore {
         TDlgFastReport* dialog;
         ~Restore() {
@@ -216,7 +217,8 @@ void TDlgFastReport::LoadReportTree() {
             dialog->trvReports->setUpdatesEnabled(true);
         }
     } restore{this};
-    LoadReportFolder(report_, designer_.openFolder, catalogue, true, designer_.templateFolder, designer_.openFolder);
+    const CatalogueNode catalogue =
+        LoadReportCatalogue(report_, designer_.openFolder, designer_.templateFolder, QString(), designer_.userFolder);
     AddNodes(catalogue, root);
     lastTemplate_ = report_.FileName();
     trvReports->setSortingEnabled(true);
@@ -298,14 +300,29 @@ void TDlgFastReport::Design(bool newReport) {
         report_.SetFileName(QString());
     }
     designer_.ShowModal(report_, designer_, newReport);
+    // Rebuilding the tree loads every template into the component: the name
+    // of the report just designed is taken first.
+    const QString designed = report_.StoredName();
     LoadReportTree();
-    SelectReportNode(report_.StoredName());
+    SelectReportNode(designed);
+}
+
+void TDlgFastReport::PreviewSelected() {
+    // The preview can open the designer: a report saved there (under a new
+    // name, or as a new file) is shown by the tree as it is now.
+    const QString file = report_.FileName();
+    const QDateTime written = QFileInfo(file).lastModified();
+    Preview(report_, &designer_, this);
+    if (report_.FileName() == file && QFileInfo(file).lastModified() == written) return;
+    const QString designed = report_.StoredName();
+    LoadReportTree();
+    SelectReportNode(designed);
 }
 
 void TDlgFastReport::ButtonClick(int tag) {
     if (tag != 2 && !LoadSelected()) return;
     switch (tag) {
-    case 0: Preview(report_, &designer_, this); break;
+    case 0: PreviewSelected(); break;
     case 1: PrintSelected(); break;
     case 2: Design(true); break;
     case 3: Design(false); break;

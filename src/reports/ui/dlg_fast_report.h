@@ -79,6 +79,7 @@ private:
     void SelectionChanged();
     void UpdateButtons();
     bool LoadSelected();
+    void PreviewSelected();
     void PrintSelected();
     void Design(bool newReport);
 

@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include "browse/error_boundary.h"
+#include "browse/window_teardown.h"
 #include "reports/ui/report_icons.h"
 #include "reports/ui/report_page_view.h"
 #include "reports/ui/report_printing.h"
@@ -30,6 +31,7 @@
 namespace orvel::reports {
 
 using browse::Guarded;
+using browse::UnhookChildrenFrom;
 using browse::GuardedSlot;
 
 namespace {
@@ -91,7 +93,10 @@ TReportPreview::TReportPreview(ReportComponent& report, ReportDesigner* designer
     UpdateState();
 }
 
-TReportPreview::~TReportPreview() = default;
+TReportPreview::~TReportPreview() {
+    // The zoom box loses the focus while Qt's base destructor runs.
+    UnhookChildrenFrom(this);
+}
 
 void TReportPreview::CreateActions() {
     auto make = [this](const char* name, const QString& text, const QIcon& icon, const QKeySequence& key = {}) {

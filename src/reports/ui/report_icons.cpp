@@ -104,4 +104,111 @@ QIcon MakePageSetupIcon() {
     });
 }
 
+namespace {
+
+// Bars for the alignment tools: each (left, top, width, height) in a 16 grid,
+// with the guide they align to.
+QIcon Bars(std::initializer_list<QRectF> bars, QLineF guide) {
+    return Drawn([=](QPainter& p) {
+        p.setPen(QPen(QColor(200, 60, 60), 1));
+        p.drawLine(guide);
+        p.setPen(QPen(QColor(60, 60, 60), 1));
+        p.setBrush(QColor(120, 160, 210));
+        for (const QRectF& bar : bars) p.drawRect(bar);
+    });
+}
+
+// Lines of text laid left, centred or right.
+QIcon TextLines(int alignment) {
+    return Drawn([=](QPainter& p) {
+        p.setPen(QPen(QColor(50, 50, 50), 1.4));
+        const double widths[] = {12, 8, 12, 6};
+        for (int i = 0; i < 4; ++i) {
+            const double w = widths[i];
+            const double x = alignment == Qt::AlignLeft ? 2 : alignment == Qt::AlignRight ? 14 - w : 8 - w / 2;
+            p.drawLine(QPointF(x, 3.5 + i * 3), QPointF(x + w, 3.5 + i * 3));
+        }
+    });
+}
+
+}  // namespace
+
+QIcon MakeDesignerIcon(DesignerIcon icon) {
+    switch (icon) {
+    case DesignerIcon::Text:
+        return Drawn([](QPainter& p) {
+            QFont font(QStringLiteral("Serif"));
+            font.setPixelSize(14);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(QColor(40, 40, 40));
+            p.drawText(QRectF(0, 0, 16, 16), Qt::AlignCenter, QStringLiteral("T"));
+        });
+    case DesignerIcon::Line:
+        return Drawn([](QPainter& p) {
+            p.setPen(QPen(QColor(40, 40, 40), 1.6));
+            p.drawLine(QPointF(2, 14), QPointF(14, 2));
+        });
+    case DesignerIcon::Rectangle:
+        return Drawn([](QPainter& p) {
+            p.setPen(QPen(QColor(40, 40, 40), 1.2));
+            p.setBrush(QColor(230, 236, 245));
+            p.drawRect(QRectF(2, 3.5, 12, 9));
+        });
+    case DesignerIcon::Picture:
+        return Drawn([](QPainter& p) {
+            p.setPen(QPen(QColor(60, 60, 60), 1));
+            p.setBrush(QColor(200, 225, 250));
+            p.drawRect(QRectF(1.5, 2.5, 13, 11));
+            p.setBrush(QColor(80, 150, 80));
+            QPainterPath hills;
+            hills.moveTo(2, 13);
+            hills.lineTo(6, 7);
+            hills.lineTo(9, 11);
+            hills.lineTo(11, 9);
+            hills.lineTo(14, 13);
+            hills.closeSubpath();
+            p.drawPath(hills);
+            p.setBrush(QColor(240, 200, 40));
+            p.drawEllipse(QPointF(11, 5.5), 1.5, 1.5);
+        });
+    case DesignerIcon::Band:
+        return Drawn([](QPainter& p) {
+            p.setPen(QPen(QColor(90, 90, 90), 1));
+            p.setBrush(QColor(246, 231, 200));
+            p.drawRect(QRectF(1.5, 2.5, 13, 3));
+            p.setBrush(Qt::white);
+            p.drawRect(QRectF(1.5, 5.5, 13, 8));
+        });
+    case DesignerIcon::Script:
+        return Drawn([](QPainter& p) {
+            Sheet(p, Qt::white);
+            p.setPen(QPen(QColor(170, 60, 60), 1.2));
+            p.drawText(QRectF(3, 5, 11, 10), Qt::AlignCenter, QStringLiteral("{}"));
+        });
+    case DesignerIcon::AlignLefts: return Bars({QRectF(3, 3, 10, 3), QRectF(3, 9, 6, 3)}, QLineF(2, 1, 2, 15));
+    case DesignerIcon::AlignRights: return Bars({QRectF(3, 3, 10, 3), QRectF(7, 9, 6, 3)}, QLineF(14, 1, 14, 15));
+    case DesignerIcon::AlignTops: return Bars({QRectF(3, 3, 3, 10), QRectF(9, 3, 3, 6)}, QLineF(1, 2, 15, 2));
+    case DesignerIcon::AlignBottoms: return Bars({QRectF(3, 3, 3, 10), QRectF(9, 7, 3, 6)}, QLineF(1, 14, 15, 14));
+    case DesignerIcon::AlignHorizontalCentres: return Bars({QRectF(3, 3, 10, 3), QRectF(5, 9, 6, 3)}, QLineF(8, 1, 8, 15));
+    case DesignerIcon::AlignVerticalCentres: return Bars({QRectF(3, 3, 3, 10), QRectF(9, 5, 3, 6)}, QLineF(1, 8, 15, 8));
+    case DesignerIcon::SameWidth: return Bars({QRectF(3, 3, 10, 3), QRectF(3, 9, 10, 3)}, QLineF(3, 15, 13, 15));
+    case DesignerIcon::SameHeight: return Bars({QRectF(3, 3, 3, 10), QRectF(9, 3, 3, 10)}, QLineF(15, 3, 15, 13));
+    case DesignerIcon::TextLeft: return TextLines(Qt::AlignLeft);
+    case DesignerIcon::TextCenter: return TextLines(Qt::AlignHCenter);
+    case DesignerIcon::TextRight: return TextLines(Qt::AlignRight);
+    case DesignerIcon::FontColour:
+        return Drawn([](QPainter& p) {
+            QFont font(QStringLiteral("Sans"));
+            font.setPixelSize(12);
+            font.setBold(true);
+            p.setFont(font);
+            p.setPen(QColor(40, 40, 40));
+            p.drawText(QRectF(0, 0, 16, 12), Qt::AlignCenter, QStringLiteral("A"));
+            p.fillRect(QRectF(2, 12.5, 12, 3), QColor(200, 30, 30));
+        });
+    }
+    return {};
+}
+
 }  // namespace orvel::reports

@@ -13,4 +13,12 @@ QIcon MakePrintIcon();
 QIcon MakeExportIcon();
 QIcon MakePageSetupIcon();
 
+// The designer's tools.
+enum class DesignerIcon {
+    Text, Line, Rectangle, Picture, Band, Script,
+    AlignLefts, AlignRights, AlignTops, AlignBottoms, AlignHorizontalCentres, AlignVerticalCentres, SameWidth, SameHeight,
+    TextLeft, TextCenter, TextRight, FontColour,
+};
+QIcon MakeDesignerIcon(DesignerIcon icon);
+
 }  // namespace orvel::reports
