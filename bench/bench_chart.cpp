@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "chart/chart_rules.h"
 #include "store/company_settings.h"
 #include "store/company_store.h"
@@ -22,6 +23,7 @@
 namespace fs = std::filesystem;
 using namespace orvel;
 using namespace orvel::store;
+namespace bench = orvel::bench;
 
 namespace {
 
@@ -136,7 +138,7 @@ struct OpenChart {
 struct RawChart {
     explicit RawChart(const std::string& folder) {
         sqlite3_open_v2((folder + "PlanoContas.DAT").c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        bench::UseStoreJournal(db);
     }
     ~RawChart() { sqlite3_close(db); }
     sqlite3_stmt* Prepare(const char* sql) {

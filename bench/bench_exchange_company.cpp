@@ -116,7 +116,7 @@ struct OpenImport {
 struct RawImport {
     RawImport(const std::string& destination, int n)
         : chart(destination + "PlanoContas.DAT", SQLITE_OPEN_READWRITE), source(SourceFolder(n) + "PlanoContas.DAT") {
-        sqlite3_exec(chart.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        bench::UseStoreJournal(chart.db);
     }
     bench::RawDb chart;
     bench::RawDb source;

@@ -180,7 +180,7 @@ static void ApplyStandard_Baseline(benchmark::State& state) {
         {
             const std::string folder = FreshChart();
             bench::RawDb raw(folder + "PlanoContas.DAT", SQLITE_OPEN_READWRITE);
-            Exec(raw, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+            bench::UseStoreJournal(raw.db);
             Exec(raw, "ATTACH DATABASE '" + StandardFolder() + "PlanoContas.DAT' AS s");
             struct Change {
                 int64_t rowid;

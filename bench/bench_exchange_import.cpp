@@ -1,7 +1,7 @@
 // "Importar..." of 10,000 accounts under existing synthetic accounts, in a
 // chart of 100,000 accounts, against raw SQLite inserting the same rows with
-// one committed transaction per row under the same journal settings (WAL,
-// synchronous FULL). The import runs the chart rules for every line (code,
+// one committed transaction per row under the journal settings of the store
+// (rollback journal, synchronous EXTRA). The import runs the chart rules for every line (code,
 // classification checks, level, nature, synthetic parent) and posts each
 // account by itself. Every iteration starts from a fresh copy of the chart;
 // copying and opening are not timed.
@@ -114,7 +114,7 @@ struct OpenChart {
 
 struct RawChart {
     explicit RawChart(const std::string& folder) : db(folder + "PlanoContas.DAT", SQLITE_OPEN_READWRITE) {
-        sqlite3_exec(db.db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        bench::UseStoreJournal(db.db);
     }
     bench::RawDb db;
 };

@@ -16,6 +16,7 @@
 #include "chart_generator.h"
 #include "store/database.h"
 #include "store/dataset.h"
+#include "store/file_system.h"
 #include "store/schemas.h"
 #include "store/table_file.h"
 
@@ -50,7 +51,7 @@ const std::vector<std::string>& Classifications() {
 
 struct RawDb : bench::RawDb {
     RawDb() : bench::RawDb(ChartPath(), SQLITE_OPEN_READWRITE) {
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+        bench::UseStoreJournal(db);
     }
 };
 
@@ -212,7 +213,7 @@ static void FilterAndWalk_Baseline(benchmark::State& state) {
 }
 BENCHMARK(FilterAndWalk_Baseline)->Unit(benchmark::kMicrosecond);
 
-// One changed record posted (committed, write-ahead log synced at commit).
+// One changed record posted (committed, the rollback journal synced and removed).
 static void PostOne(benchmark::State& state) {
     Chart chart;
     chart.table.FindKey({Value{Classifications()[10]}});
@@ -302,7 +303,8 @@ static void SubAccountMove_Baseline(benchmark::State& state) {
     CreateTableFile(folder + "PlanoContas.DAT", PlanoContasSchema(), kChartVersion42, kLanguagePortugueseBrazil);
     sqlite3* db = nullptr;
     sqlite3_open((folder + "PlanoContas.DAT").c_str(), &db);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; BEGIN", nullptr, nullptr, nullptr);
+    bench::UseStoreJournal(db);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO records (Codigo, Classificacao, Nome, Sintetica, Nivel) VALUES (?, ?, ?, ?, 9)", -1, &insert, nullptr);
     for (int i = 0; i < kAccounts; ++i) {
@@ -348,6 +350,111 @@ static void SubAccountMove_Baseline(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(SubAccountMove_Baseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN)->Iterations(3);
+
+namespace {
+
+// Two small annotation tables, "A.DAT" and "B.DAT", each holding the
+// annotation of account 1, in a fresh folder of their own.
+std::string TwoTablesFolder(const std::string& name) {
+    const std::string folder = ChartFolder() + name + "/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const char* table : {"A", "B"}) {
+        const std::string path = folder + table + ".DAT";
+        CreateTableFile(path, AuxiliarSchema(), kAuxiliarVersion, kLanguagePortugueseBrazil);
+        bench::RawDb raw(path, SQLITE_OPEN_READWRITE);
+        sqlite3_exec(raw.db, "INSERT INTO records (Codigo, Anotacao) VALUES (1, 'Nota')", nullptr, nullptr, nullptr);
+    }
+    return folder;
+}
+
+}  // namespace
+
+// One transaction changing a record in each of two table files, committed in
+// both or in neither.
+static void PostTwoTables(benchmark::State& state) {
+    const std::string folder = TwoTablesFolder("two-store");
+    {
+        Database database("LXC");
+        database.SetFolder(folder);
+        DataSet a, b;
+        for (auto [table, name] : {std::pair{&a, "A"}, std::pair{&b, "B"}}) {
+            table->SetDatabase(&database);
+            table->SetTableName(name);
+            table->Open();
+        }
+        int i = 0;
+        for (auto _ : state) {
+            const std::string text = "Nota " + std::to_string(i++);
+            database.StartTransaction();
+            for (DataSet* table : {&a, &b}) {
+                table->Edit();
+                table->FieldByName("Anotacao")->SetAsString(text);
+                table->Post();
+            }
+            database.Commit();
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(PostTwoTables)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// Raw SQLite changing the annotation in `files` of the two tables, attached
+// to one connection, in one transaction. `atomic`: with the store's journal
+// and a main database file, so that SQLite commits through a super-journal;
+// otherwise with the write-ahead log and an in-memory main database, where
+// every file commits on its own.
+void CommitRaw(benchmark::State& state, int files, bool atomic, const std::string& name) {
+    const std::string folder = TwoTablesFolder(name);
+    sqlite3* db = nullptr;
+    sqlite3_open((atomic ? folder + "main.db" : std::string(":memory:")).c_str(), &db);
+    std::vector<sqlite3_stmt*> updates;
+    for (int i = 0; i < files; ++i) {
+        const std::string alias = "t" + std::to_string(i);
+        const std::string path = folder + (i == 0 ? "A" : "B") + ".DAT";
+        const std::string setup = "ATTACH DATABASE '" + path + "' AS " + alias + "; PRAGMA " + alias +
+                                  ".journal_mode=" + (atomic ? kTableJournalMode : "WAL") + "; PRAGMA " + alias +
+                                  ".synchronous=" + (atomic ? kTableSynchronous : "FULL") + ";";
+        sqlite3_exec(db, setup.c_str(), nullptr, nullptr, nullptr);
+        sqlite3_stmt* update = nullptr;
+        sqlite3_prepare_v2(db, ("UPDATE " + alias + ".records SET Anotacao=? WHERE Codigo=1").c_str(), -1, &update, nullptr);
+        updates.push_back(update);
+    }
+    int i = 0;
+    for (auto _ : state) {
+        const std::string text = "Nota " + std::to_string(i++);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        for (sqlite3_stmt* update : updates) {
+            sqlite3_bind_text(update, 1, text.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(update);
+            sqlite3_reset(update);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (sqlite3_stmt* update : updates) sqlite3_finalize(update);
+    sqlite3_close(db);
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+
+static void PostTwoTables_Baseline(benchmark::State& state) { CommitRaw(state, 2, true, "two-raw"); }
+BENCHMARK(PostTwoTables_Baseline)->Unit(benchmark::kMicrosecond);
+
+// What SQLite itself spends on a commit of one or two files with the store's
+// journal (rollback journals, durable removal, the super-journal for two
+// files), against the write-ahead log, which commits several files apart.
+static void CommitFiles(benchmark::State& state) {
+    CommitRaw(state, static_cast<int>(state.range(0)), true, "commit-journal");
+}
+BENCHMARK(CommitFiles)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+static void CommitFiles_Baseline(benchmark::State& state) {
+    CommitRaw(state, static_cast<int>(state.range(0)), false, "commit-wal");
+}
+BENCHMARK(CommitFiles_Baseline)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // Memory held by an open 100,000-account chart (memo texts stay on disk).
 static void OpenChartMemory(benchmark::State& state) {

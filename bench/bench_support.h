@@ -9,6 +9,7 @@
 #include <string>
 
 #include "chart_generator.h"
+#include "store/file_system.h"
 
 namespace orvel::bench {
 
@@ -23,6 +24,12 @@ inline const std::string& GeneratedChartFolder(const std::string& program, int a
         return f + "/";
     }();
     return folder;
+}
+
+// Gives a baseline's connection the journal and syncs the store gives every
+// table file, so that both commit the same way.
+inline void UseStoreJournal(sqlite3* db) {
+    sqlite3_exec(db, store::TableJournalPragmas().c_str(), nullptr, nullptr, nullptr);
 }
 
 // A plain SQLite connection on a table file, for the baselines.

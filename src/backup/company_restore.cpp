@@ -17,6 +17,7 @@
 #include "backup/backup_platform.h"
 #include "backup/company_tables.h"
 #include "store/company_settings.h"
+#include "store/file_system.h"
 #include "util/errors.h"
 #include "util/files.h"
 #include "util/format.h"
@@ -187,6 +188,11 @@ void PrepareNewFolder(const fs::path& staging, const fs::path& company) {
     std::vector<std::string> installed;  // the names the restored files take
     for (const std::string& name : EntriesIn(staging, true)) {
         if (!CompanionTableOf(name).empty()) continue;  // placed with its table, or left out
+        if (store::IsTransactionFileName(name)) {
+            // A super-journal names journals that are never restored.
+            fs::remove(staging / name, ec);
+            continue;
+        }
         const std::string target = TargetNameFor(company, name);
         if (target != name) MoveInto(staging / name, staging / target);
         installed.push_back(target);

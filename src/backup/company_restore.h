@@ -36,7 +36,9 @@ namespace orvel::backup {
 // - A table replaced loses its companion files (-wal, -shm, -journal), which
 //   belong to the old file. A write-ahead log restored together with its
 //   table is placed beside it under the table's name; one restored without
-//   its table, and every restored -shm and -journal, are left out.
+//   its table, every restored -shm and -journal, and the files a transaction
+//   over several tables leaves in the folder (store::IsTransactionFileName),
+//   are left out.
 // The archive's RestoreMode is decided against the files of the company
 // folder; RestoreFullPath is not used (a company folder holds its files
 // directly). OnRestoreFile receives the company folder's path of each member,

@@ -68,10 +68,16 @@ void Database::Connect() {
 
 void Database::EnsureConnection() {
     if (connection_) return;
-    // The main database is a private in-memory one; every table file is
-    // attached to it, so one transaction spans all tables of the folder.
-    connection_ = Connection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, name_);
-    if (readOnly_) connection_.Exec("PRAGMA query_only=1");
+    // Every table file is attached to one connection, so one transaction
+    // spans all tables of the folder; its main database in the folder makes
+    // the commit atomic across them. A read-only database commits nothing.
+    if (readOnly_ || folder_.empty()) {
+        connection_ = Connection(":memory:", SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, name_);
+        if (readOnly_) connection_.Exec("PRAGMA query_only=1");
+        return;
+    }
+    RecoverInterruptedTransactions(folder_);
+    connection_ = OpenFolderConnection(folder_, name_);
 }
 
 void Database::Disconnect() {
@@ -91,9 +97,43 @@ Connection& Database::connection() {
 
 void Database::StartTransaction() {
     if (inTransaction_) throw Error(Format("Já existe uma transação ativa no banco de dados \"%s\".", name_));
-    if (!inMemory_) connection().Exec("BEGIN IMMEDIATE");
+    if (!inMemory_) BeginWriting(true);
     inTransaction_ = true;
     writtenInTransaction_.clear();
+}
+
+void Database::BeginWriting(bool mayTurnJournals) {
+    // BEGIN IMMEDIATE would begin writing the main file too, which SQLite
+    // would then initialise: the transaction takes the write lock of every
+    // table instead, at once, so that another program writing a table is
+    // waited for here rather than met half-way through.
+    Connection& sql = connection();
+    sql.Exec("BEGIN");
+    if (readOnly_) return;
+    std::vector<std::pair<std::string, std::string>> turned;  // alias, path
+    try {
+        for (auto& [key, weak] : tables_) {
+            auto table = weak.lock();
+            if (!table) continue;
+            const std::string alias = QuoteIdentifier(table->alias());
+            sql.Prepare("UPDATE " + alias + ".lx_table SET key=key WHERE 0", table->displayName()).Run();
+            // Another program (an older copy of this one) may have turned the
+            // table to the write-ahead log since it was opened, which would
+            // commit that file on its own. The lock has read the file's
+            // header, so the journal mode is up to date here.
+            if (!KeepsTableJournal(sql, table->alias())) turned.emplace_back(table->alias(), TablePath(table->name()));
+        }
+    } catch (...) {
+        sqlite3_exec(sql.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (turned.empty()) return;
+    // A journal changes only outside a transaction; while that program holds
+    // the table, the change is refused as "bloqueado".
+    sqlite3_exec(sql.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+    if (!mayTurnJournals) ThrowSqliteError(SQLITE_BUSY, sql.handle(), FileNameOf(turned.front().second));
+    for (const auto& [alias, path] : turned) UseTableJournal(sql, alias, path);
+    BeginWriting(false);
 }
 
 void Database::Commit() {

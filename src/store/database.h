@@ -21,8 +21,9 @@ void AddPassword(const std::string& password);
 bool HasPassword(const std::string& password);
 
 // A named database bound to a folder: one SQLite connection with the table
-// files of the folder attached, so that a transaction spans them. The
-// in-memory database "Memory" holds tables that live only while open.
+// files of the folder attached, so that a transaction spans them and commits
+// in all of them or in none (see file_system.h). The in-memory database
+// "Memory" holds tables that live only while open.
 class Database {
 public:
     explicit Database(std::string name);
@@ -86,6 +87,7 @@ public:
 
 private:
     void EnsureConnection();
+    void BeginWriting(bool mayTurnJournals);
     void FinishPendingDetaches();
 
     std::string name_;

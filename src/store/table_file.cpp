@@ -415,7 +415,6 @@ void UpgradeTableFile(const std::string& path, const ProgressFunction& progress,
         for (const auto& index : header.schema.indexes)
             if (log) log(Format("Índice \"%s\" reconstruído", index.name.empty() ? "primário" : index.name));
         target.Exec("COMMIT");
-        target.Exec("PRAGMA wal_checkpoint(TRUNCATE)");
     }
     // The old file's companions must not meet the new file.
     RemoveTableCompanions(path);

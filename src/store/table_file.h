@@ -59,9 +59,10 @@ void RestructureTable(Connection& connection, const std::string& alias, const st
                       const ProgressFunction& progress);
 std::string SqlTypeOf(FieldType type);
 
-// SQLite's companions of a table file: the write-ahead log and its index
-// ("-wal", "-shm") and the rollback journal ("-journal"). They belong to
-// their file alone: at the next opening SQLite replays a log onto whatever
+// SQLite's companions of a table file: the rollback journal ("-journal") and
+// the write-ahead log and its index ("-wal", "-shm") that files written by
+// older versions may carry. They belong to their file alone: at the next
+// opening SQLite rolls a hot journal back (or replays a log) onto whatever
 // file then has the name, so a file created, replaced or deleted goes with
 // its companions removed. The caller holds the file exclusively (or it does
 // not exist).

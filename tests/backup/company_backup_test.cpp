@@ -167,7 +167,7 @@ TEST(CompanyBackup, ACompanyAnotherProgramHoldsIsRefusedAndWhatAKilledOneLeftIsS
     backup::BackupRequest request{(root / "copia").string(), root.str(), backup::IncludePattern(root.str(), "001"),
                                   backup::ExcludePattern(root.str(), "001")};
     {
-        ChartHolder holder(company, 51, 10, false);
+        ChartHolder holder(company, 51, 10);
         ASSERT_TRUE(holder.ready());
         TBackupFile archive;
         EXPECT_EQ(ErrorOf([&] { backup::BackupCompany(archive, request); }),
@@ -176,17 +176,23 @@ TEST(CompanyBackup, ACompanyAnotherProgramHoldsIsRefusedAndWhatAKilledOneLeftIsS
                   "pode ser aberto agora.");
         EXPECT_FALSE(fs::exists(root / "copia.bck"));
     }
-    // The holder was killed: its last accounts are in the log only.
-    ASSERT_TRUE(fs::exists(company / "PlanoContas.DAT-wal"));
-    TBackupFile archive;
-    ASSERT_TRUE(backup::BackupCompany(archive, request));
-    std::vector<std::string> members;
-    for (const ParsedMember& member : ParseArchive(root / "copia.bck").members)
-        members.push_back(fs::path(member.name).filename().string());
-    EXPECT_EQ(members, (std::vector<std::string>{"FILE:LIST", "auxiliar.dat", "configuracoes.ini", "planocontas.dat"}));
-    TBackupFile reader;
-    backup::RestoreCompany(reader, (root / "copia.bck").string(), (root / "restaurada").string());
-    EXPECT_EQ(Names(root / "restaurada"), NamesUpTo(60));
+    // What a program killed while writing leaves: an older version's log
+    // holding its last accounts, or a half-done transaction's journal.
+    for (const std::string companion : {"-wal", "-journal"}) {
+        SCOPED_TRACE(companion);
+        const int first = companion == "-wal" ? 61 : 81;  // a journal's accounts are rolled back
+        LeaveKilledWriterTraces(company, first, first + 19, companion);
+        request.archivePath = (root / ("copia" + companion)).string();
+        TBackupFile archive;
+        ASSERT_TRUE(backup::BackupCompany(archive, request));
+        std::vector<std::string> members;
+        for (const ParsedMember& member : ParseArchive(request.archivePath + ".bck").members)
+            members.push_back(fs::path(member.name).filename().string());
+        EXPECT_EQ(members, (std::vector<std::string>{"FILE:LIST", "auxiliar.dat", "configuracoes.ini", "planocontas.dat"}));
+        TBackupFile reader;
+        backup::RestoreCompany(reader, request.archivePath + ".bck", (root / ("restaurada" + companion)).string());
+        EXPECT_EQ(Names(root / ("restaurada" + companion)), NamesUpTo(80));
+    }
 }
 
 TEST(CompanyRestore, AFailureSaysSoAndLeavesTheCompanyAsItWas) {
@@ -230,7 +236,7 @@ TEST(CompanyRestore, AFailureSaysSoAndLeavesTheCompanyAsItWas) {
         EXPECT_EQ(EntriesIn(root / "Dados"), std::vector<std::string>{"EMP"}) << c.what << ": no staging folder left";
     }
 
-    ChartHolder holder(company, 6, 1, false);
+    ChartHolder holder(company, 6, 1);
     ASSERT_TRUE(holder.ready());
     TBackupFile reader;
     EXPECT_EQ(ErrorOf([&] { backup::RestoreCompany(reader, archive.string(), company.string()); }),

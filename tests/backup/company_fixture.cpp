@@ -12,6 +12,7 @@
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/schemas.h"
+#include "store/sqlite.h"
 #include "store/table_file.h"
 #include "store/upgrade.h"
 
@@ -79,7 +80,29 @@ fs::path Backup(const fs::path& folder, const fs::path& archive) {
     return archive;
 }
 
-ChartHolder::ChartHolder(const fs::path& folder, int first, int before, bool keepPosting) {
+void LeaveKilledWriterTraces(const fs::path& folder, int first, int last, const std::string& companion) {
+    const fs::path table = folder / "PlanoContas.DAT";
+    store::Connection writer(table.string(), SQLITE_OPEN_READWRITE, "x");
+    if (companion == "-wal") {
+        writer.Exec("PRAGMA journal_mode=WAL");
+        writer.Exec("PRAGMA wal_autocheckpoint=0");
+    } else {
+        writer.Exec("PRAGMA journal_mode=DELETE");
+        writer.Exec("PRAGMA cache_size=2");
+        writer.Exec("BEGIN");
+    }
+    const std::string before = ReadTextFile(table);
+    for (int i = first; i <= last; ++i)
+        writer.Exec("INSERT INTO records (Codigo, Classificacao, Nome, Funcao) VALUES (" + std::to_string(i) + ", '" +
+                    std::to_string(11000 + i) + "', 'Conta " + std::to_string(i) + "', '" + std::string(300, 'x') + "')");
+    const std::string trace = ReadTextFile(table.string() + companion);
+    ASSERT_GT(trace.size(), 4096u);
+    writer.Close();
+    WriteTextFile(table, before);
+    WriteTextFile(table.string() + companion, trace);
+}
+
+ChartHolder::ChartHolder(const fs::path& folder, int first, int before) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -90,7 +113,6 @@ ChartHolder::ChartHolder(const fs::path& folder, int first, int before, bool kee
                 AppendAccounts(chart, first, first + before - 1);
                 char ready = 1;
                 if (write(fds[1], &ready, 1) != 1) _exit(2);
-                for (int next = first + before; keepPosting; ++next) AppendAccounts(chart, next, next);
                 for (;;) pause();
             });
         } catch (...) {

@@ -31,12 +31,19 @@ std::vector<std::string> EntriesIn(const std::filesystem::path& folder);
 // Backs up every file directly in the folder into the archive.
 std::filesystem::path Backup(const std::filesystem::path& folder, const std::filesystem::path& archive);
 
+// Leaves beside the company's chart what a program killed while writing the
+// accounts first..last leaves: with "-wal", the write-ahead log of an older
+// version that kept its tables in it (the rows committed to the log only);
+// with "-journal", the hot journal of a transaction whose pages were already
+// written to the file (the file holds none of the rows).
+void LeaveKilledWriterTraces(const std::filesystem::path& folder, int first, int last, const std::string& companion);
+
 // A child process that opens the company's chart, posts accounts from
 // `first` on and, once `before` of them are posted, tells the parent and
-// waits (still posting when `keepPosting`) to be killed.
+// waits to be killed.
 class ChartHolder {
 public:
-    ChartHolder(const std::filesystem::path& folder, int first, int before, bool keepPosting);
+    ChartHolder(const std::filesystem::path& folder, int first, int before);
     ~ChartHolder() { Kill(); }
     ChartHolder(const ChartHolder&) = delete;
     ChartHolder& operator=(const ChartHolder&) = delete;

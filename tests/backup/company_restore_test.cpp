@@ -1,8 +1,8 @@
 // Restoring a company's files into its folder: a table held by another
-// process is never replaced, a replaced table never meets the write-ahead log
-// of the file it replaces (a process killed while writing leaves one), the
-// files get the names the program looks for, and nothing is replaced until
-// the whole archive has been read.
+// process is never replaced, a replaced table never meets the journal or
+// write-ahead log of the file it replaces (a process killed while writing
+// leaves one), the files get the names the program looks for, and nothing is
+// replaced until the whole archive has been read.
 #include "backup/company_restore.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "store/database.h"
 #include "store/dataset.h"
 #include "store/file_lock.h"
+#include "store/file_system.h"
 #include "store/schemas.h"
 #include "store/upgrade.h"
 
@@ -22,25 +23,24 @@ using namespace orvel;
 using namespace orvel::testing;
 namespace fs = std::filesystem;
 
-TEST(CompanyRestore, AProcessKilledWhileWritingLeavesALogThatTheRestoredTableNeverReplays) {
-    TempFolder root;
-    const fs::path company = root / "Dados" / "ANS";
-    WriteCompany(company, 200);
-    const fs::path archive = Backup(company, root / "ans.bck");
-    // The table moves on (and is checkpointed when closed), then a process is
-    // killed in the middle of posting: its log holds pages of the newer file.
-    WithChart(company, [](store::DataSet& chart) { AppendAccounts(chart, 201, 400); });
-    {
-        ChartHolder writer(company, 401, 300, true);
-        ASSERT_TRUE(writer.ready());
-        writer.Kill();
-    }
-    ASSERT_GT(fs::file_size(company / "PlanoContas.DAT-wal"), 0u);
+TEST(CompanyRestore, WhatAProcessKilledWhileWritingLeftIsNeverPlayedOntoTheRestoredTable) {
+    for (const std::string companion : {"-wal", "-journal"}) {
+        SCOPED_TRACE(companion);
+        TempFolder root;
+        const fs::path company = root / "Dados" / "ANS";
+        WriteCompany(company, 200);
+        const fs::path archive = Backup(company, root / "ans.bck");
+        // The table moves on, then a process is killed while writing: what it
+        // leaves holds pages of the newer file.
+        WithChart(company, [](store::DataSet& chart) { AppendAccounts(chart, 201, 400); });
+        LeaveKilledWriterTraces(company, 401, 700, companion);
 
-    TBackupFile backup;
-    ASSERT_TRUE(backup::RestoreCompanyArchive(backup, archive.string(), company.string()));
-    EXPECT_EQ(IntegrityCheck(company / "PlanoContas.DAT"), "ok");
-    EXPECT_EQ(Names(company), NamesUpTo(200));
+        TBackupFile backup;
+        ASSERT_TRUE(backup::RestoreCompanyArchive(backup, archive.string(), company.string()));
+        EXPECT_FALSE(fs::exists(company / ("PlanoContas.DAT" + companion)));
+        EXPECT_EQ(IntegrityCheck(company / "PlanoContas.DAT"), "ok");
+        EXPECT_EQ(Names(company), NamesUpTo(200));
+    }
 }
 
 TEST(CompanyRestore, ATableHeldByAnotherProcessIsRefusedAndRestoredOnceThatProcessIsKilled) {
@@ -48,7 +48,7 @@ TEST(CompanyRestore, ATableHeldByAnotherProcessIsRefusedAndRestoredOnceThatProce
     const fs::path company = root / "Dados" / "ANS";
     WriteCompany(company, 100);
     const fs::path archive = Backup(company, root / "ans.bck");
-    ChartHolder holder(company, 101, 50, false);
+    ChartHolder holder(company, 101, 50);
     ASSERT_TRUE(holder.ready());
 
     TBackupFile backup;
@@ -61,8 +61,7 @@ TEST(CompanyRestore, ATableHeldByAnotherProcessIsRefusedAndRestoredOnceThatProce
     EXPECT_EQ(refusal,
               "O arquivo \"PlanoContas.DAT\" está em uso por outro programa ou janela e não pode ser aberto agora.");
     EXPECT_EQ(FilesBelow(root / "Dados"),
-              (std::vector<std::string>{"ANS/Auxiliar.DAT", "ANS/Configuracoes.ini", "ANS/PlanoContas.DAT",
-                                        "ANS/PlanoContas.DAT-shm", "ANS/PlanoContas.DAT-wal"}));
+              (std::vector<std::string>{"ANS/Auxiliar.DAT", "ANS/Configuracoes.ini", "ANS/PlanoContas.DAT"}));
 
     holder.Kill();
     ASSERT_TRUE(backup::RestoreCompanyArchive(backup, archive.string(), company.string()));
@@ -78,6 +77,8 @@ TEST(CompanyRestore, FilesTakeTheSpellingTheyHaveOrTheirUsualOne) {
     WriteCompany(source, 3);
     WriteTextFile(source / "Leia-me.TXT", "nota");
     WriteTextFile(source / "PlanoContas.DAT-shm", "índice");
+    WriteTextFile(source / "PlanoContas.DAT-journal", "diário");
+    WriteTextFile(source / (std::string(store::kTransactionFileName) + "-mj0A1B2C3D"), "super");
     const fs::path archive = Backup(source, root / "a.bck");
 
     struct Case {
@@ -114,12 +115,9 @@ TEST(CompanyRestore, AWriteAheadLogComesBackWithItsOwnTableOnly) {
     TempFolder root;
     const fs::path source = root / "origem";
     WriteCompany(source, 10);
-    // A backup of a company left by a killed process: its log is part of it.
-    {
-        ChartHolder writer(source, 11, 20, false);
-        ASSERT_TRUE(writer.ready());
-        writer.Kill();
-    }
+    // A backup of a company left by an older version killed while writing:
+    // its log is part of it.
+    LeaveKilledWriterTraces(source, 11, 30, "-wal");
     const fs::path archive = Backup(source, root / "a.bck");
     const fs::path company = root / "EMP";
     TBackupFile backup;

@@ -1,9 +1,7 @@
 // A process killed anywhere in an import from another company leaves the
-// destination with the whole branch or none of it, in tables that pass their
-// integrity check. The branch's annotations live in another table file, and
-// SQLite commits the files of one transaction one after the other: a kill
-// between the two leaves the branch without its annotations, never
-// annotations without their accounts.
+// destination with the whole branch and its annotations (which live in
+// another table file) or none of them, in tables that pass their integrity
+// check.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
@@ -74,8 +72,8 @@ std::string Integrity(sqlite3* db) {
     return result;
 }
 
-// What the destination holds, read with SQLite alone (which recovers what a
-// killed process left in the write-ahead logs).
+// What the destination holds, read with SQLite alone (which rolls back what a
+// killed process left half-committed, in every file of its transaction).
 Counts Read(const std::string& folder) {
     Counts counts;
     sqlite3* db = nullptr;
@@ -145,11 +143,11 @@ TEST(CompanyImportKilled, AtRandomPointsLeavesAllOfTheBranchOrNoneOfIt) {
     std::mt19937 random(20240615);
     bool sawNone = false, sawAll = false;
     for (int run = 0; run < 60; ++run) {
-        // Most runs stop after a random post; every fourth runs on and is
-        // killed a random moment after its last post, around the commit.
-        const bool aroundCommit = run % 4 == 3;
+        // Most runs run on and are killed a random moment after the last
+        // post, around the commit; every fourth stops after a random post.
+        const bool aroundCommit = run % 4 != 3;
         const int stopAt = aroundCommit ? 0 : std::uniform_int_distribution<int>(1, kBranch)(random);
-        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 150000)(random));
+        const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 80000)(random));
         SCOPED_TRACE("run " + std::to_string(run) + ": " +
                      (aroundCommit ? "killed " + std::to_string(delay.count()) + " us after the last post"
                                    : "killed after post " + std::to_string(stopAt)));
@@ -167,8 +165,7 @@ TEST(CompanyImportKilled, AtRandomPointsLeavesAllOfTheBranchOrNoneOfIt) {
         } else {
             sawAll = true;
             EXPECT_EQ(counts.branch, kBranch);
-            EXPECT_TRUE(counts.annotations == annotations || (!finished && counts.annotations == 0))
-                << counts.annotations << " annotations";
+            EXPECT_EQ(counts.annotations, annotations);
         }
         // The program opens what is left and sees the same.
         store::CompanyStore store;

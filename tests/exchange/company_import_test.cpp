@@ -274,15 +274,15 @@ TEST(CompanyImport, AFailureInTheMiddleOfALargeBranchLeavesNothing) {
 }
 
 TEST(CompanyImport, NeverChangesTheSourceFiles) {
-    // A chart in SQLite's rollback journal mode as well as our usual one:
-    // reading it must not convert it.
-    for (const bool rollbackJournal : {false, true}) {
-        SCOPED_TRACE(rollbackJournal ? "rollback journal" : "write-ahead log");
+    // A chart in the write-ahead log an older version kept it in as well as
+    // in our usual rollback journal: reading it must not convert it.
+    for (const bool writeAheadLog : {false, true}) {
+        SCOPED_TRACE(writeAheadLog ? "write-ahead log" : "rollback journal");
         CompanyImport fixture;
-        if (rollbackJournal) {
+        if (writeAheadLog) {
             sqlite3* db = nullptr;
             sqlite3_open((fixture.sourceFolder + "PlanoContas.DAT").c_str(), &db);
-            sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
             sqlite3_close(db);
         }
         const auto before = FolderContents(fixture.sourceFolder);

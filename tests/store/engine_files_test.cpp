@@ -221,7 +221,7 @@ TEST(TableFiles, AnUpgradedTableNeverMeetsTheLogOfTheFileItReplaces) {
     EXPECT_EQ(table.FieldByName("Nome")->AsString(), "ATIVO");
 }
 
-TEST(TableFiles, OnANetworkFileSystemTablesUseTheRollbackJournal) {
+TEST(TableFiles, TablesUseTheRollbackJournalAndKeepNothingBesideThemBetweenTransactions) {
     struct Type {
         long magic;
         bool network;
@@ -234,35 +234,59 @@ TEST(TableFiles, OnANetworkFileSystemTablesUseTheRollbackJournal) {
         const std::string header = orvel::testing::ReadTextFile(file).substr(0, 20);
         return static_cast<int>(header[18]);
     };
-    struct ProbeScope {
-        explicit ProbeScope(bool network) {
-            SetNetworkFileSystemProbe([network](const std::string&) { return network; });
-        }
-        ~ProbeScope() { SetNetworkFileSystemProbe({}); }
+    const auto entries = [](const fs::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     };
     EngineFixture fx({{16, "1", "ATIVO", 1}});
     const fs::path file = fx.folder / "Contas.DAT";
-    EXPECT_EQ(journalOf(file), 2);
+    EXPECT_EQ(journalOf(file), 1);
+    // A file an older version kept in the write-ahead log turns to the
+    // rollback journal at its first opening.
     {
-        // The same folder seen on a network share: the table turns to the
-        // rollback journal and keeps no log beside it while open.
-        ProbeScope network(true);
-        auto table = fx.OpenAccounts();
-        table->Append();
-        table->FieldByName("Codigo")->SetAsInteger(24);
-        table->FieldByName("Classificacao")->SetAsString("2");
-        table->Post();
-        EXPECT_FALSE(fs::exists(fx.folder / "Contas.DAT-wal"));
-        EXPECT_EQ(journalOf(file), 1);
-        // Tables created there start with it.
-        CreateTableFile(fx.folder.str() + "Nova.DAT", orvel::testing::AccountsSchema(), {1, 0}, kLanguagePortugueseBrazil);
-        EXPECT_EQ(journalOf(fx.folder / "Nova.DAT"), 1);
+        Connection older(file.string(), SQLITE_OPEN_READWRITE, "x");
+        older.Exec("PRAGMA journal_mode=WAL");
     }
-    fx.database.Disconnect();
-    EXPECT_EQ(IntegrityCheck(file.string()), "ok");
-    auto table = fx.OpenAccounts();
-    EXPECT_EQ(table->RecordCount(), 2);
     EXPECT_EQ(journalOf(file), 2);
+    for (bool network : {false, true}) {
+        SetNetworkFileSystemProbe([network](const std::string&) { return network; });
+        auto table = fx.OpenAccounts();
+        fx.database.StartTransaction();
+        table->Append();
+        table->FieldByName("Codigo")->SetAsInteger(network ? 32 : 24);
+        table->FieldByName("Classificacao")->SetAsString(network ? "3" : "2");
+        table->Post();
+        fx.database.Commit();
+        EXPECT_EQ(journalOf(file), 1);
+        // The transaction file is left only on a network file system, where
+        // an open file cannot be removed.
+        std::vector<std::string> expected = {"Contas.DAT"};
+        if (network) expected.insert(expected.begin(), kTransactionFileName);
+        EXPECT_EQ(entries(fx.folder.path()), expected) << network;
+        table.reset();
+        fx.database.Disconnect();
+    }
+    SetNetworkFileSystemProbe({});
+    EXPECT_EQ(IntegrityCheck(file.string()), "ok");
+    EXPECT_EQ(fx.OpenAccounts()->RecordCount(), 3);
+}
+
+TEST(TableFiles, SuperJournalsNoTableNeedsAreRemovedWhenTheFolderIsOpened) {
+    EngineFixture fx({{16, "1", "ATIVO", 1}});
+    fx.database.Disconnect();
+    const std::string superJournal = std::string(kTransactionFileName) + "-mj";
+    // Left by a process killed after writing the super-journal but before
+    // naming it in the journals: the journals it names are gone.
+    orvel::testing::WriteTextFile(fx.folder / (superJournal + "01234567"),
+                                  fx.folder.str() + "Contas.DAT-journal" + std::string(1, '\0') + fx.folder.str() +
+                                      "Outra.DAT-journal" + std::string(1, '\0'));
+    // Empty and new: a commit may be filling it right now.
+    orvel::testing::WriteTextFile(fx.folder / (superJournal + "89ABCDEF"), "");
+    EXPECT_EQ(fx.OpenAccounts()->RecordCount(), 1);
+    EXPECT_FALSE(fs::exists(fx.folder / (superJournal + "01234567")));
+    EXPECT_TRUE(fs::exists(fx.folder / (superJournal + "89ABCDEF")));
 }
 
 TEST(TableFiles, KilledWhilePostingLeavesASoundTableWithEveryPostedRecord) {
