@@ -42,6 +42,7 @@ struct CommandScript {
     std::function<void(TDlgBackup&)> onDialog = [](TDlgBackup& dialog) { dialog.BotOK->click(); };
     app::TFormPrincipal* window = nullptr;
     std::vector<std::string> seen;
+    std::vector<std::string> enabledWhileClosed;  // the window's commands, each time the dialog showed
 
     CommandScript() : watcher_([this](QWidget* modal) { Answer(modal); }) {}
 
@@ -82,7 +83,7 @@ private:
             for (browse::TLXDataSetAction* action : window->DataSetActions())
                 if (action->isEnabled() && action->objectName() != "actBackup" && action->objectName() != "actRestore")
                     enabled += " " + action->objectName().toStdString();
-            seen.push_back("enabled while closed:" + enabled);
+            enabledWhileClosed.push_back(enabled);
             onDialog(*dialog);
         });
         poll->start(5);
@@ -135,7 +136,7 @@ TEST_F(BackupWiringTest, TheOpenCompanyClosesForTheDialogWhichWritesTheDefaultAr
     EXPECT_EQ(Seen(script.seen, "chooser"), std::vector<std::string>{"chooser Gerar Back-up on EMP"});
     EXPECT_EQ(Seen(script.seen, "dialog"),
               std::vector<std::string>{"dialog Gerar Back-up, open company \"\", chart closed"});
-    EXPECT_EQ(Seen(script.seen, "enabled"), std::vector<std::string>{"enabled while closed: actSair actOrdenar actGrade actPermitirAlterarAns"});
+    EXPECT_EQ(script.enabledWhileClosed, std::vector<std::string>{" actSair actOrdenar actGrade actPermitirAlterarAns"});
     const auto files = Seen(script.seen, "files");
     ASSERT_EQ(files.size(), 1u);
     // The folder is matched literally: a temporary path may hold regex characters.
