@@ -9,6 +9,7 @@ expect(0 "\n" "" words 0)
 expect(0 "Valor fora dos limites!\n" "" words 0.001)
 expect(1 "" "'12a' is not a valid floating point value\n" words 12a)
 expect(2 "" "orvel-tool: words takes one amount\nUsage: orvel-tool words AMOUNT\n" words)
+expect(0 "Usage: orvel-tool words AMOUNT\nPrints the amount in words, as the reports write it (123.45 or 123,45).\n" "" words --help)
 
 expect(0 "levels: 7\nplain: 12345601\nmasked: 1.2.3.4.5.6.01\nparent: 123456\n" "" classification ${mask} 12345601)
 expect(0 "levels: 7\nplain: 12345607\nmasked: 1.2.3.4.5.6.07\nparent: 123456\n" "" classification ${mask} 1234567)

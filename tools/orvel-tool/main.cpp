@@ -29,6 +29,7 @@ namespace {
 
 void PrintHelp(std::ostream& out) {
     out << "Usage: orvel-tool COMMAND [ARGUMENTS]\n"
+        << "  or:  orvel-tool COMMAND --help\n"
         << "  or:  orvel-tool --help | --version\n"
         << "The command-line companion of Orvel " << orvel::GetVersionText("") << ".\n\nCommands:\n";
     for (const auto& command : orvel::tool::Commands()) {
@@ -50,6 +51,10 @@ int main(int argc, char* argv[]) {
     }
     for (const auto& command : orvel::tool::Commands()) {
         if (command.name != args[0]) continue;
+        if (args.size() == 2 && (args[1] == "--help" || args[1] == "-h")) {
+            std::cout << "Usage: orvel-tool " << command.usage << "\n" << command.summary << "\n";
+            return 0;
+        }
         try {
             return command.run(std::vector<std::string>(args.begin() + 1, args.end()));
         } catch (const orvel::tool::UsageError& e) {
