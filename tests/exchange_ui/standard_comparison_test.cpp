@@ -121,7 +121,7 @@ struct Machine {
 
 void Compare(TDlgCompararPlanoPadrao& dialog) {
     dialog.rbEmpresa->setChecked(true);
-    dialog.cbEmpresa->setCurrentText("PADRAO");
+    dialog.cbEmpresa->setCurrentIndex(dialog.cbEmpresa->findData("PADRAO"));
     dialog.btnComparar->click();
 }
 
@@ -184,13 +184,15 @@ TEST(StandardComparisonModel, KeepsAccountsToAddWithTheirParentsAndFiltersByKind
 
 TEST(DlgCompararPlanoPadrao, ComparesWithTheChosenCompanyAndShowsTheDifferences) {
     Machine machine;
+    std::ofstream(machine.base / "Dados" / "PADRAO" / "Configuracoes.ini") << "[Empresa]\r\nFantasia=Padrão revisado\r\n";
     TDlgCompararPlanoPadrao dialog(machine.context);
     dialog.show();
     QApplication::processEvents();
     EXPECT_EQ(dialog.windowTitle(), QString::fromUtf8("Comparar com Plano Padrão"));
     // The other companies; the open one is not a standard for itself.
     ASSERT_EQ(dialog.cbEmpresa->count(), 1);
-    EXPECT_EQ(dialog.cbEmpresa->itemText(0), QString("PADRAO"));
+    EXPECT_EQ(dialog.cbEmpresa->itemText(0), QString::fromUtf8("PADRAO - Padrão revisado"));
+    EXPECT_EQ(dialog.cbEmpresa->itemData(0).toString(), QString("PADRAO"));
     EXPECT_EQ(dialog.lblResumo->text(), QString::fromUtf8("Escolha o plano padrão e clique em Comparar."));
     EXPECT_FALSE(dialog.btnAplicar->isEnabled());
 

@@ -213,12 +213,16 @@ TDlgCompararPlanoPadrao::TDlgCompararPlanoPadrao(const StandardComparisonContext
     layout->addWidget(splitter, 1);
     layout->addLayout(buttons);
 
-    // The companies, the open one aside, and the standard chosen last.
-    for (const std::string& code : ListSourceCompanies(context_.baseFolder))
-        if (code != context_.companyCode) cbEmpresa->addItem(Qs(code));
+    // The companies, the open one aside, by code and name (the code is the
+    // item's data), and the standard chosen last.
+    for (const std::string& code : ListSourceCompanies(context_.baseFolder)) {
+        if (code == context_.companyCode) continue;
+        const std::string name =
+            store::ReadCompanySettings(store::CompanyFolder(context_.baseFolder, code), code).fantasia;
+        cbEmpresa->addItem(Qs(name.empty() || name == code ? code : code + " - " + name), Qs(code));
+    }
     IniFile ini(context_.iniFile);
-    const int remembered = cbEmpresa->findText(Qs(ini.ReadString(kSettingsSection, kOrigemKey, "")),
-                                               Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int remembered = cbEmpresa->findData(Qs(ini.ReadString(kSettingsSection, kOrigemKey, "")));
     cbEmpresa->setCurrentIndex(remembered);
     edtArquivo->setText(Qs(ini.ReadString(kSettingsSection, kArquivoKey, "")));
     (ini.ReadInteger(kSettingsSection, kPadraoKey, 0) == 1 ? rbArquivo : rbEmpresa)->setChecked(true);
@@ -251,13 +255,13 @@ TDlgCompararPlanoPadrao::~TDlgCompararPlanoPadrao() {
     browse::Guarded(this, [this] {
         IniFile ini(context_.iniFile);
         ini.WriteInteger(kSettingsSection, kPadraoKey, rbArquivo->isChecked() ? 1 : 0);
-        ini.WriteString(kSettingsSection, kOrigemKey, cbEmpresa->currentText().toStdString());
+        ini.WriteString(kSettingsSection, kOrigemKey, cbEmpresa->currentData().toString().toStdString());
         ini.WriteString(kSettingsSection, kArquivoKey, edtArquivo->text().toStdString());
     });
 }
 
 std::string TDlgCompararPlanoPadrao::StandardName() const {
-    if (rbEmpresa->isChecked()) return "empresa " + cbEmpresa->currentText().toStdString();
+    if (rbEmpresa->isChecked()) return "empresa " + cbEmpresa->currentData().toString().toStdString();
     return "arquivo " + edtArquivo->text().toStdString();
 }
 
@@ -266,7 +270,7 @@ void TDlgCompararPlanoPadrao::btnCompararClick() {
     {
         BusyCursor busy;
         if (rbEmpresa->isChecked()) {
-            const std::string code = cbEmpresa->currentText().toStdString();
+            const std::string code = cbEmpresa->currentData().toString().toStdString();
             if (code.empty()) {
                 cbEmpresa->setFocus();
                 throw Error("Escolha a empresa que tem o plano padrão.");
