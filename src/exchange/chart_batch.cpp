@@ -45,4 +45,18 @@ void ChartRestorer::ReturnToCurrent() {
     chart_.SetIndexName(index_);
 }
 
+std::optional<std::string> RunAllOrNothing(store::Database& database, DataSet& chart,
+                                           const std::function<void()>& work) {
+    database.StartTransaction();
+    try {
+        work();
+        database.Commit();
+        return std::nullopt;
+    } catch (const std::exception& e) {
+        if (chart.Editing()) chart.Cancel();
+        database.Rollback();
+        return std::string(e.what());
+    }
+}
+
 }  // namespace orvel::exchange

@@ -2,6 +2,7 @@
 // What the procedures that change many accounts of the open chart at once
 // (the import from another company, applying a standard chart) do to the
 // chart cursor while they run, and undo at their end, also after an error.
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "store/account_structure_field.h"
+#include "store/database.h"
 #include "store/dataset.h"
 
 namespace orvel::exchange {
@@ -53,5 +55,12 @@ private:
     std::string index_;
     std::optional<std::string> current_;
 };
+
+// Runs the work in one transaction of the database, all or nothing:
+// committed when the work ends, otherwise an edit of the chart it left open is
+// cancelled and everything rolled back. Answers the message of the error that
+// stopped the work, or nothing.
+std::optional<std::string> RunAllOrNothing(store::Database& database, store::DataSet& chart,
+                                           const std::function<void()>& work);
 
 }  // namespace orvel::exchange

@@ -260,8 +260,7 @@ CompanyImportResult ImportBranch(store::CompanyStore& store, CompanySource& sour
             annotations.Prepare();
         const int before = plano.RecordCount();
 
-        store.conMaster.StartTransaction();
-        try {
+        failure = RunAllOrNothing(store.conMaster, plano, [&] {
             chart::detail::ProgressScope progress(false, "Importando contas", origem.RecordCount(),
                                                   "Importar contas de outra empresa");
             int done = 0;
@@ -290,12 +289,7 @@ CompanyImportResult ImportBranch(store::CompanyStore& store, CompanySource& sour
                 if (++done % kMessagesEvery == 0) ProcessMessages();
             }
             result.added = plano.RecordCount() - before;
-            store.conMaster.Commit();
-        } catch (const std::exception& e) {
-            failure = e.what();
-            if (plano.Editing()) plano.Cancel();
-            store.conMaster.Rollback();
-        }
+        });
         quiet.Restore();
         chart.ReturnToCurrent();
     }

@@ -152,8 +152,7 @@ StandardApplyResult ApplyStandard(store::CompanyStore& store, chart::ChartRules&
             // protection the person has.
             LiftedProtection lifted(rules);
             const int before = plano.RecordCount();
-            store.conMaster.StartTransaction();
-            try {
+            failure = RunAllOrNothing(store.conMaster, plano, [&] {
                 chart::detail::ProgressScope progress(false, "Aplicando o plano padrão",
                                                       static_cast<int>(ordered.size()), "Comparar com Plano Padrão");
                 for (size_t i = 0; i < ordered.size();) {
@@ -165,12 +164,7 @@ StandardApplyResult ApplyStandard(store::CompanyStore& store, chart::ChartRules&
                     if (i / kMessagesEvery != (i - group.size()) / kMessagesEvery) ProcessMessages();
                 }
                 result.added = plano.RecordCount() - before;
-                store.conMaster.Commit();
-            } catch (const std::exception& e) {
-                failure = e.what();
-                if (plano.Editing()) plano.Cancel();
-                store.conMaster.Rollback();
-            }
+            });
         }
         quiet.Restore();
         chart.ReturnToCurrent();

@@ -3,19 +3,16 @@
 // another table file) or none of them, in tables that pass their integrity
 // check.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <random>
-#include <thread>
 
 #include "chart/chart_rules.h"
 #include "common/temp_folder.h"
 #include "exchange/company_import.h"
 #include "exchange/company_import_fixture.h"
+#include "killed_child.h"
 
 using namespace orvel;
 using namespace orvel::testing;
@@ -88,50 +85,16 @@ Counts Read(const std::string& folder) {
     return counts;
 }
 
-// Runs the import in a child process that reports every account it posts.
-// With stopAt > 0 the child stops for good after that many posts and is
-// killed there; with 0 it runs on and is killed `delay` after its last post,
-// wherever it is by then (committing, closing or done). Answers whether the
-// child finished the import before the kill.
+// Runs the import in a child process and kills it (see RunAndKillAfterPosts).
 bool ImportAndKill(const std::filesystem::path& base, int stopAt, std::chrono::microseconds delay) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        try {
-            store::CompanyStore store;
-            chart::HeadlessChartHost host;
-            chart::ChartRules rules(store, host);
-            int posts = 0;
-            auto rulesAfterPost = store.tblPlano.AfterPost;
-            store.tblPlano.AfterPost = [&](store::DataSet& dataSet) {
-                rulesAfterPost(dataSet);
-                ++posts;
-                if (write(fds[1], &posts, sizeof posts) != sizeof posts) _exit(2);
-                while (posts == stopAt) pause();
-            };
-            store.SetClassificationMask(store::kDefaultEmptyMask);
-            store.SetCompanyFolder(store::CompanyFolder(base.string(), "DESTINO") + "/");
+    return RunAndKillAfterPosts(
+        store::CompanyFolder(base.string(), "DESTINO") + "/",
+        [&](store::CompanyStore& store, chart::ChartRules&) {
             exchange::CompanySource source;
             source.Open(store::CompanyFolder(base.string(), "ORIGEM"), "ORIGEM", "DESTINO");
             exchange::ImportBranch(store, source, "12", false);
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    const int last = stopAt > 0 ? stopAt : kBranch;
-    int posts = 0;
-    while (posts < last && read(fds[0], &posts, sizeof posts) == sizeof posts) {
-    }
-    if (stopAt == 0) std::this_thread::sleep_for(delay);
-    kill(pid, SIGKILL);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        },
+        kBranch, stopAt, delay);
 }
 
 }  // namespace

@@ -2,17 +2,14 @@
 // with every chosen change or none of them, in a table that passes its
 // integrity check.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <random>
-#include <thread>
 
 #include "exchange/standard_apply.h"
+#include "killed_child.h"
 #include "standard_fixture.h"
 #include "store/company_settings.h"
 
@@ -85,52 +82,19 @@ Outcome Read(const std::string& folder) {
     return outcome;
 }
 
-// Applies the whole revision in a child process that reports every account
-// it posts. With stopAt > 0 the child stops for good after that many posts
-// and is killed there; with 0 it runs on and is killed `delay` after its last
-// post, wherever it is by then (committing, closing or done). Answers whether
-// the child finished before the kill.
+// Applies the whole revision in a child process and kills it (see
+// RunAndKillAfterPosts).
 bool ApplyAndKill(const std::string& folder, int stopAt, std::chrono::microseconds delay) {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        try {
-            store::CompanyStore store;
-            chart::HeadlessChartHost host;
-            chart::ChartRules rules(store, host);
-            int posts = 0;
-            auto rulesAfterPost = store.tblPlano.AfterPost;
-            store.tblPlano.AfterPost = [&](store::DataSet& dataSet) {
-                rulesAfterPost(dataSet);
-                ++posts;
-                if (write(fds[1], &posts, sizeof posts) != sizeof posts) _exit(2);
-                while (posts == stopAt) pause();
-            };
-            store.SetClassificationMask(store::kDefaultEmptyMask);
-            store.SetCompanyFolder(folder);
+    return RunAndKillAfterPosts(
+        folder,
+        [](store::CompanyStore& store, chart::ChartRules& rules) {
             exchange::ChartAccountReader chart(store.conMaster);
             exchange::ListedAccountReader standard(Revision());
             const auto differences = exchange::CompareCharts(chart, standard, store.tblPlanoClassificacao->EditMask());
             exchange::ApplyStandard(store, rules,
                                     exchange::ChosenDifferences(differences, std::vector<bool>(differences.size(), true)));
-        } catch (...) {
-            _exit(1);
-        }
-        _exit(0);
-    }
-    close(fds[1]);
-    const int last = stopAt > 0 ? stopAt : kPosts;
-    int posts = 0;
-    while (posts < last && read(fds[0], &posts, sizeof posts) == sizeof posts) {
-    }
-    if (stopAt == 0) std::this_thread::sleep_for(delay);
-    kill(pid, SIGKILL);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        },
+        kPosts, stopAt, delay);
 }
 
 }  // namespace
