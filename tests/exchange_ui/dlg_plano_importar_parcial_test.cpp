@@ -252,44 +252,21 @@ TEST(DlgPlanoImportarParcial, AFailedImportIsShownAndTheDialogStaysForAnotherCho
     EXPECT_EQ(machine.store.tblPlano.RecordCount(), before + 2);
 }
 
-// The dialogs of a person who presses Esc while the progress window shows.
-class EscDuringProgress final : public UserInterface {
-public:
-    explicit EscDuringProgress(QWidget* dialog) : dialog_(dialog) { InstallUserInterface(this); }
-    ~EscDuringProgress() override { InstallUserInterface(nullptr); }
-    bool AskConfirmation(const std::string&, bool) override { return true; }
-    void ShowWarning(const std::string&) override {}
-    void ShowInformation(const std::string&) override {}
-    void ShowProgress(const std::string&, int, const std::optional<std::string>&) override {}
-    void StepProgress(int) override {
-        QTest::keyClick(dialog_, Qt::Key_Escape);
-        stayed = stayed && dialog_->isVisible();
-    }
-    void SetProgressPosition(int, const std::optional<std::string>&) override {}
-    void HideProgress() override {}
-    void ShowProgressDetail(const std::string&, int, bool) override {}
-    void StepProgressDetail(int) override {}
-    void SetProgressDetail(int, const std::optional<std::string>&) override {}
-    void HideProgressDetail() override {}
-    void ProcessMessages() override {}
-    void BeginBusyCursor() override {}
-    void EndBusyCursor() override {}
-
-    bool stayed = true;
-
-private:
-    QWidget* dialog_;
-};
-
 TEST(DlgPlanoImportarParcial, EscWhileImportingDoesNotCloseTheDialogUnderTheImport) {
     DialogMachine machine;
     machine.Remember("ORIGEM", "0");
     TDlgPlanoImportarParcial dialog(machine.context, "12");
     dialog.show();
     QApplication::processEvents();
-    EscDuringProgress esc(&dialog);
+    // The person presses Esc while the progress window shows.
+    bool stayed = true;
+    machine.ui.onRecord = [&](const std::string& line) {
+        if (!line.starts_with("progress:")) return;
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        stayed = stayed && dialog.isVisible();
+    };
     dialog.BotProcessar->click();
-    EXPECT_TRUE(esc.stayed);
+    EXPECT_TRUE(stayed);
     EXPECT_TRUE(HandlerErrors().empty());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.importResult().added, 2);
